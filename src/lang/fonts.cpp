@@ -1,0 +1,41 @@
+// Font handles: constant descriptions the renderer resolves through fontconfig.
+#include "lang/fonts.hpp"
+
+namespace sumfall::lang {
+
+namespace {
+// Sizes are text heights in view units; the renderer rasterises them at the output's scale.
+constexpr rt::FontDesc latin_30{"fuente_30", "latin", "DejaVu Sans:style=Bold", 30};
+constexpr rt::FontDesc latin_20{"fuente_20", "latin", "DejaVu Sans:style=Bold", 20};
+constexpr rt::FontDesc latin_15{"fuente_15", "latin", "DejaVu Sans:style=Bold", 15};
+constexpr rt::FontDesc latin_12{"fuente_12", "latin", "DejaVu Sans:style=Bold", 12};
+constexpr rt::FontDesc latin_8{"fuente_8", "latin", "DejaVu Sans", 11};
+
+constexpr rt::FontDesc cyr_30{"fuente_30_cyr", "cyrillic", "DejaVu Sans:style=Bold", 30};
+constexpr rt::FontDesc cyr_20{"fuente_20_cyr", "cyrillic", "DejaVu Sans:style=Bold", 20};
+constexpr rt::FontDesc cyr_15{"fuente_15_cyr", "cyrillic", "DejaVu Sans:style=Bold", 15};
+constexpr rt::FontDesc cyr_12{"fuente_12_cyr", "cyrillic", "DejaVu Sans:style=Bold", 12};
+constexpr rt::FontDesc cyr_8{"fuente_8_cyr", "cyrillic", "DejaVu Sans", 11};
+
+// The Japanese family takes its middle sizes crosswise: behind fuente_15 stands the 12 face.
+constexpr rt::FontDesc jp_30{"fuente_30_jp", "japanese", "M PLUS 1:style=Bold", 30};
+constexpr rt::FontDesc jp_20{"fuente_20_jp", "japanese", "M PLUS 1:style=Bold", 20};
+constexpr rt::FontDesc jp_15{"fuente_15_jp", "japanese", "M PLUS 1:style=Bold", 13};
+constexpr rt::FontDesc jp_12{"fuente_12_jp", "japanese", "M PLUS 1:style=Bold", 15};
+constexpr rt::FontDesc jp_8{"fuente_8_jp", "japanese", "M PLUS 1:style=Medium", 11};
+
+constexpr FontFamily latin{&latin_30, &latin_20, &latin_15, &latin_12, &latin_8};
+constexpr FontFamily cyrillic{&cyr_30, &cyr_20, &cyr_15, &cyr_12, &cyr_8};
+constexpr FontFamily japanese{&jp_30, &jp_20, &jp_15, &jp_12, &jp_8};
+}  // namespace
+
+const FontFamily& family_fonts(Family family) {
+    switch (family) {
+        case Family::cyrillic: return cyrillic;
+        case Family::japanese: return japanese;
+        case Family::latin: break;
+    }
+    return latin;
+}
+
+}  // namespace sumfall::lang

@@ -1,0 +1,32 @@
+// The string table: the nineteen localised texts of every language.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace sumfall {
+struct GameState;
+}
+
+namespace sumfall::lang {
+
+enum class Text : std::size_t {
+    movimientos, nivel, pedidos, tocar_para_empezar, select_stage, nivel_muerto, finish_stage,
+    tuto_00A, tuto_00B, tuto_01, tuto_02, tuto_03, tuto_04, select_world, dificultad_facil,
+    dificultad_normal, dificultad_dificil, error_internet_1, error_internet_2, count
+};
+
+inline constexpr std::size_t text_count = static_cast<std::size_t>(Text::count);
+inline constexpr int language_count = 10;
+
+// The text of `key` in language `id` (0..9); Japanese (9) gives the English text.
+std::string_view text(int id, Text key);
+
+// The `lang_` field name of a key, e.g. "lang_tuto_00A".
+std::string_view field_name(Text key);
+
+// Puts all nineteen texts of language `id` (0..9) into the `lang_` fields.
+void set_strings(GameState& state, int id);
+
+}  // namespace sumfall::lang

@@ -1,0 +1,12 @@
+// Registers the screens of this module.
+#pragma once
+
+namespace sumfall {
+class Game;
+}
+
+namespace sumfall::play {
+
+void register_level_screens(Game& game);
+
+}  // namespace sumfall::play

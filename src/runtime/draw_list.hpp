@@ -1,0 +1,72 @@
+// The frame's draw list: what game code asked to draw, in order, in content units.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace sumfall::rt {
+
+struct Color {
+    std::uint8_t r = 255, g = 255, b = 255;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+inline constexpr Color white{255, 255, 255};
+inline constexpr Color black{0, 0, 0};
+
+// A font handle: a family found through fontconfig and a size in view units.
+// Handles are constant tables owned by game code; the renderer only reads them.
+struct FontDesc {
+    std::string_view name;     // stable name for the trace, e.g. "fuente_20"
+    std::string_view family;   // our family id: "latin", "cyrillic", "japanese"
+    std::string_view pattern;  // fontconfig pattern, e.g. "DejaVu Sans:style=Bold"
+    double size;               // text height in view units
+};
+using Font = const FontDesc*;
+
+struct SpriteOp {
+    std::string_view name;  // names live as long as the program (literals or the manifest)
+    int frame = 0;
+    double x = 0, y = 0;
+    double xscale = 1, yscale = 1;
+    double angle = 0;  // degrees, counterclockwise
+    Color tint = white;
+    double alpha = 1;
+    bool from_corner = false;  // (x, y) is the image's top-left corner, not its origin
+};
+
+// Text centred horizontally and vertically on (x, y).
+struct TextOp {
+    std::string text;
+    Font font = nullptr;
+    double x = 0, y = 0;
+    Color color = white;
+    double alpha = 1;
+};
+
+struct RectOp {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Color color = black;
+    double alpha = 1;
+};
+
+// A progress bar: background over the whole rectangle, fill from the left edge.
+struct BarOp {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double percent = 0;  // clamped to 0..100 when drawn
+    Color back = black;
+    Color fill = white;
+    double alpha = 1;
+};
+
+using DrawOp = std::variant<SpriteOp, TextOp, RectOp, BarOp>;
+
+struct DrawList {
+    std::vector<DrawOp> ops;
+    void clear() { ops.clear(); }
+};
+
+}  // namespace sumfall::rt

@@ -1,0 +1,438 @@
+// The runtime's frame: nine phases in a fixed order, deferred removal, screens and queries.
+#include "runtime/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace sumfall::rt {
+
+// --- entity ---------------------------------------------------------------------------------
+
+void Entity::set_position(double x, double y) {
+    x_ = x;
+    y_ = y;
+    if (world_) world_->mark_moved();
+}
+
+void Entity::use_box(Box box) {
+    shape_mode_ = ShapeMode::box;
+    box_ = box;
+    if (world_) world_->mark_moved();
+}
+
+void Entity::use_sprite_shape() {
+    shape_mode_ = ShapeMode::sprite;
+    if (world_) world_->mark_moved();
+}
+
+void Entity::use_no_shape() {
+    shape_mode_ = ShapeMode::none;
+    if (world_) world_->mark_moved();
+}
+
+bool Entity::bounds(Box& out) const {
+    switch (shape_mode_) {
+        case ShapeMode::none: return false;
+        case ShapeMode::box:
+            out = {x_ + box_.left, y_ + box_.top, x_ + box_.right, y_ + box_.bottom};
+            return true;
+        case ShapeMode::sprite: {
+            if (sprite.empty() || !world_) return false;
+            const SpriteInfo* s = world_->sprites().find(sprite);
+            if (!s) return false;
+            out = {x_ - s->origin_x, y_ - s->origin_y, x_ - s->origin_x + s->width,
+                   y_ - s->origin_y + s->height};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Entity::contains(double px, double py) const {
+    Box b;
+    return bounds(b) && px >= b.left && px < b.right && py >= b.top && py < b.bottom;
+}
+
+void Entity::remove() {
+    if (removed_) return;
+    removed_ = true;
+    if (world_) world_->mark_moved();
+}
+
+// --- world ----------------------------------------------------------------------------------
+
+World::World(Owner& owner, const SpriteSet& sprites, std::uint64_t seed)
+    : owner_(owner), sprites_(sprites), random_(seed) {}
+
+World::~World() = default;
+
+int World::kind_id(std::string_view kind) {
+    if (auto it = kind_ids_.find(kind); it != kind_ids_.end()) return it->second;
+    const int id = static_cast<int>(kind_names_.size());
+    if (static_cast<std::size_t>(id) >= KindSet().size())
+        throw std::length_error("too many entity kinds");
+    kind_names_.emplace_back(kind);
+    kind_ids_.emplace(kind_names_.back(), id);
+    return id;
+}
+
+KindSet World::kinds(std::initializer_list<std::string_view> names) {
+    KindSet set;
+    for (auto n : names) set.set(static_cast<std::size_t>(kind_id(n)));
+    return set;
+}
+
+void World::adopt(std::unique_ptr<Entity> e, std::string_view kind, double x, double y) {
+    e->world_ = this;
+    e->kind_id_ = kind_id(kind);
+    e->kind_ = kind_names_[static_cast<std::size_t>(e->kind_id_)];
+    e->serial_ = next_serial_++;
+    e->x_ = x;
+    e->y_ = y;
+    all_.push_back(std::move(e));
+    index_dirty_ = true;
+}
+
+void World::join_pending() { joined_ = all_.size(); }
+
+std::size_t World::count(std::string_view kind) const {
+    return static_cast<std::size_t>(std::count_if(all_.begin(), all_.end(), [&](auto& e) {
+        return !e->removed_ && e->kind_ == kind;
+    }));
+}
+
+std::size_t World::live_count() const {
+    return static_cast<std::size_t>(
+        std::count_if(all_.begin(), all_.end(), [](auto& e) { return !e->removed_; }));
+}
+
+// --- spatial index ----------------------------------------------------------------------------
+
+// The grid covers the bounds of every shape; it grows its cells rather than its cell count,
+// so a stray far-away entity never makes the grid huge.
+void World::rebuild_index() {
+    index_dirty_ = false;
+    for (auto& c : cells_) c.clear();
+    bool any = false;
+    Box all{};
+    Box b;
+    for (auto& e : all_) {
+        if (e->removed_ || !e->bounds(b)) continue;
+        if (!any) {
+            all = b;
+            any = true;
+        } else {
+            all.left = std::min(all.left, b.left);
+            all.top = std::min(all.top, b.top);
+            all.right = std::max(all.right, b.right);
+            all.bottom = std::max(all.bottom, b.bottom);
+        }
+    }
+    if (!any) {
+        grid_w_ = grid_h_ = 0;
+        return;
+    }
+    constexpr int max_cells_per_axis = 64;
+    const double extent = std::max(all.right - all.left, all.bottom - all.top);
+    cell_ = std::max(64.0, extent / max_cells_per_axis);
+    grid_x0_ = all.left;
+    grid_y0_ = all.top;
+    grid_w_ = std::max(1, static_cast<int>(std::ceil((all.right - all.left) / cell_)) + 1);
+    grid_h_ = std::max(1, static_cast<int>(std::ceil((all.bottom - all.top) / cell_)) + 1);
+    cells_.resize(static_cast<std::size_t>(grid_w_ * grid_h_));
+    for (auto& e : all_) {
+        if (e->removed_ || !e->bounds(b)) continue;
+        Entity* p = e.get();
+        visit_cells(b, [&](std::vector<Entity*>& cell) { cell.push_back(p); });
+    }
+}
+
+template <class F>
+void World::visit_cells(const Box& b, F&& f) {
+    if (grid_w_ == 0) return;
+    auto col = [&](double v) {
+        return std::clamp(static_cast<int>(std::floor((v - grid_x0_) / cell_)), 0, grid_w_ - 1);
+    };
+    auto row = [&](double v) {
+        return std::clamp(static_cast<int>(std::floor((v - grid_y0_) / cell_)), 0, grid_h_ - 1);
+    };
+    const int c0 = col(b.left), c1 = col(b.right), r0 = row(b.top), r1 = row(b.bottom);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) f(cells_[static_cast<std::size_t>(r * grid_w_ + c)]);
+}
+
+namespace {
+bool overlaps(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool takes_part(const Entity& e) { return !e.removed() && !e.frozen(); }
+}  // namespace
+
+Entity* World::find_at(double px, double py, const KindSet& kinds, const Entity* except) {
+    if (index_dirty_) rebuild_index();
+    Entity* best = nullptr;
+    visit_cells(Box{px, py, px, py}, [&](std::vector<Entity*>& cell) {
+        for (Entity* e : cell) {
+            if (e == except || !takes_part(*e) || !kinds.test(static_cast<std::size_t>(e->kind_id_)))
+                continue;
+            if (e->contains(px, py) && (!best || e->serial_ < best->serial_)) best = e;
+        }
+    });
+    return best;
+}
+
+Entity* World::meeting_at(const Entity& self, double x, double y, const KindSet& kinds) {
+    Box mine;
+    {
+        // The shape of `self` as if it stood at (x, y).
+        Box here;
+        if (!self.bounds(here)) return nullptr;
+        mine = {here.left - self.x_ + x, here.top - self.y_ + y, here.right - self.x_ + x,
+                here.bottom - self.y_ + y};
+    }
+    if (index_dirty_) rebuild_index();
+    Entity* best = nullptr;
+    Box b;
+    visit_cells(mine, [&](std::vector<Entity*>& cell) {
+        for (Entity* e : cell) {
+            if (e == &self || !takes_part(*e) || !kinds.test(static_cast<std::size_t>(e->kind_id_)))
+                continue;
+            if (e->bounds(b) && overlaps(mine, b) && (!best || e->serial_ < best->serial_))
+                best = e;
+        }
+    });
+    return best;
+}
+
+// --- freeze -----------------------------------------------------------------------------------
+
+void World::freeze_all() {
+    for (auto& e : all_) e->frozen_ = true;
+}
+
+void World::wake_all() {
+    for (auto& e : all_) e->frozen_ = false;
+}
+
+// --- screens ----------------------------------------------------------------------------------
+
+void World::add_screen(std::string name, Layout layout) { screens_[std::move(name)] = std::move(layout); }
+
+bool World::has_screen(std::string_view name) const { return screens_.find(name) != screens_.end(); }
+
+void World::go_to(std::string_view name) {
+    if (!has_screen(name)) throw std::invalid_argument("unknown screen " + std::string(name));
+    request_ = Request::go_to;
+    request_screen_ = std::string(name);
+}
+
+void World::restart_screen() { request_ = Request::restart_screen; }
+void World::restart_game() { request_ = Request::restart_game; }
+void World::end_game() { request_ = Request::end; }
+
+void World::set_up(std::string_view name) {
+    auto it = screens_.find(name);
+    if (it == screens_.end()) throw std::invalid_argument("unknown screen " + std::string(name));
+    all_.clear();
+    joined_ = 0;
+    index_dirty_ = true;
+    view_x = view_y = 0;
+    layers = {};
+    screen_ = std::string(name);
+    it->second(*this);
+    join_pending();
+}
+
+void World::start(std::string_view name) {
+    set_up(name);
+    // Game-start handlers run once, for the entities that the first screen placed.
+    const std::size_t n = all_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (!all_[i]->removed_) all_[i]->on_game_start();
+    join_pending();
+}
+
+void World::apply_request() {
+    const Request r = request_;
+    request_ = Request::none;
+    switch (r) {
+        case Request::none: return;
+        case Request::go_to:
+            events_.add({"screen", {{"to", request_screen_}}});
+            set_up(request_screen_);
+            return;
+        case Request::restart_screen: {
+            const std::string again = screen_;
+            events_.add({"screen", {{"to", again}}});
+            set_up(again);
+            return;
+        }
+        case Request::restart_game:
+            events_.add({"restart", {}});
+            owner_.on_game_restart();
+            if (first_screen_.empty()) first_screen_ = screen_;
+            start(first_screen_);
+            return;
+        case Request::end:
+            events_.add({"end", {}});
+            ended_ = true;
+            return;
+    }
+}
+
+// --- drawing ----------------------------------------------------------------------------------
+
+void World::draw_sprite(std::string_view name, int frame, double x, double y, double alpha,
+                        double xscale, double yscale, double angle, Color tint) {
+    SpriteOp op;
+    op.name = name;
+    op.frame = frame;
+    op.x = x;
+    op.y = y;
+    op.xscale = xscale;
+    op.yscale = yscale;
+    op.angle = angle;
+    op.tint = tint;
+    op.alpha = alpha;
+    draw_list_.ops.emplace_back(op);
+}
+
+void World::draw_text(std::string text, Font font, double x, double y, Color color, double alpha) {
+    draw_list_.ops.emplace_back(TextOp{std::move(text), font, x, y, color, alpha});
+}
+
+void World::draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha) {
+    draw_list_.ops.emplace_back(RectOp{x1, y1, x2, y2, color, alpha});
+}
+
+void World::draw_bar(double x1, double y1, double x2, double y2, double percent, Color back,
+                     Color fill, double alpha) {
+    draw_list_.ops.emplace_back(BarOp{x1, y1, x2, y2, percent, back, fill, alpha});
+}
+
+// --- the frame --------------------------------------------------------------------------------
+
+void World::run_frame(const InputFrame& input) {
+    events_.clear();
+    draw_list_.clear();
+    if (ended_) return;
+    ++frame_;
+    join_pending();
+
+    // 1. input
+    input_ = input;
+
+    // 2. timers count down; those reaching zero fire
+    for (std::size_t i = 0, n = joined_; i < n; ++i) {
+        Entity& e = *all_[i];
+        for (int t = 0; t < Entity::timer_count; ++t) {
+            if (!takes_part(e)) break;
+            int& left = e.timers_[static_cast<std::size_t>(t)];
+            if (left > 0 && --left == 0) {
+                left = -1;
+                e.on_timer(t);
+            }
+        }
+    }
+    join_pending();
+
+    // 3. updates, in creation order
+    for (std::size_t i = 0, n = joined_; i < n; ++i)
+        if (takes_part(*all_[i])) all_[i]->on_update();
+    join_pending();
+
+    // 4. motion
+    for (std::size_t i = 0, n = joined_; i < n; ++i) {
+        Entity& e = *all_[i];
+        if (!takes_part(e) || (e.hspeed == 0 && e.vspeed == 0)) continue;
+        e.x_ += e.hspeed;
+        e.y_ += e.vspeed;
+        index_dirty_ = true;
+    }
+
+    // 5. contacts: find every overlapping pair first, then deliver to both entities of each
+    // pair, so an entity removed by an earlier delivery still gets the ones found for it.
+    {
+        if (index_dirty_) rebuild_index();
+        std::vector<std::pair<Entity*, Entity*>> pairs;
+        Box a, b;
+        for (std::size_t i = 0, n = joined_; i < n; ++i) {
+            Entity* e = all_[i].get();
+            if (!e->takes_contacts || !takes_part(*e) || !e->bounds(a)) continue;
+            ++stamp_;
+            visit_cells(a, [&](std::vector<Entity*>& cell) {
+                for (Entity* o : cell) {
+                    // Each pair once, from its older entity; a cell repeat is skipped by serial.
+                    if (o->serial_ <= e->serial_ || !o->takes_contacts || !takes_part(*o)) continue;
+                    if (o->visit_stamp_ == stamp_) continue;
+                    o->visit_stamp_ = stamp_;
+                    if (o->bounds(b) && overlaps(a, b)) pairs.emplace_back(e, o);
+                }
+            });
+        }
+        std::sort(pairs.begin(), pairs.end(), [](auto& p, auto& q) {
+            return p.first->serial_ != q.first->serial_ ? p.first->serial_ < q.first->serial_
+                                                        : p.second->serial_ < q.second->serial_;
+        });
+        for (auto& [p, q] : pairs) {
+            p->on_contact(*q);
+            q->on_contact(*p);
+        }
+    }
+    join_pending();
+
+    // 6. animations advance; an animation that runs past its last image notifies its entity
+    for (std::size_t i = 0, n = joined_; i < n; ++i) {
+        Entity& e = *all_[i];
+        if (!takes_part(e) || e.image_speed == 0 || e.sprite.empty()) continue;
+        const SpriteInfo* s = sprites_.find(e.sprite);
+        const double frames = s ? s->frames : 1;
+        e.image_index += e.image_speed;
+        if (e.image_index >= frames || e.image_index < 0) {
+            e.image_index = std::fmod(e.image_index, frames);
+            if (e.image_index < 0) e.image_index += frames;
+            e.on_animation_end();
+        }
+    }
+    join_pending();
+
+    // 7. removed entities are dropped
+    if (std::any_of(all_.begin(), all_.end(), [](auto& e) { return e->removed_; })) {
+        std::erase_if(all_, [](auto& e) { return e->removed_; });
+        index_dirty_ = true;
+    }
+    join_pending();
+
+    // 8. draw: background layers, entities by depth (deeper first, ties in creation order),
+    // then foreground layers
+    auto draw_layers = [&](bool foreground) {
+        for (auto& l : layers) {
+            if (l.image.empty() || l.foreground != foreground) continue;
+            SpriteOp op;
+            op.name = l.image;
+            op.x = l.x;
+            op.y = l.y;
+            op.from_corner = true;
+            draw_list_.ops.emplace_back(op);
+        }
+    };
+    draw_layers(false);
+    {
+        std::vector<Entity*> order;
+        order.reserve(all_.size());
+        for (auto& e : all_)
+            if (takes_part(*e)) order.push_back(e.get());
+        std::stable_sort(order.begin(), order.end(),
+                         [](Entity* p, Entity* q) { return p->depth > q->depth; });
+        for (Entity* e : order)
+            if (takes_part(*e)) e->on_draw();
+    }
+    draw_layers(true);
+    join_pending();
+
+    // 9. the last requested screen change, restart or end
+    apply_request();
+}
+
+}  // namespace sumfall::rt

@@ -1,0 +1,12 @@
+// Registers the screens of this module.
+#pragma once
+
+namespace sumfall {
+class Game;
+}
+
+namespace sumfall::screens {
+
+void register_title(Game& game);
+
+}  // namespace sumfall::screens
