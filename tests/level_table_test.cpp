@@ -30,10 +30,10 @@ void expect_record(const Expected& want) {
 
 TEST(LevelTable, EdgeRecords) {
     const std::vector<Expected> cases = {
-        {101, 10, {{5, 2}}},      // one order, four empty slots
-        {617, 10, {{15, 10}}},    // the largest count
-        {918, 50, {{20, 5}}},     // the largest budget
-        {1218, 50, {{20, 5}}},    // world 12 shares world 9's records
+        {101, 10, {{5, 2}}},    // one order, four empty slots
+        {617, 10, {{15, 10}}},  // the largest count
+        {918, 50, {{20, 5}}},   // the largest budget
+        {1218, 50, {{20, 5}}},  // world 12 shares world 9's records
         {118, 10, {{5, 2}, {10, 1}, {12, 1}}},
     };
     for (const auto& c : cases) expect_record(c);

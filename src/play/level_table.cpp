@@ -193,10 +193,9 @@ constexpr world_table world_11{{
 }};
 
 // Worlds 1..12 in order; worlds that share levels point at the same block.
-constexpr std::array<const world_table*, world_count> worlds{{
-    &worlds_1_4_7_10, &world_2, &world_3, &worlds_1_4_7_10, &world_5, &world_6,
-    &worlds_1_4_7_10, &world_8, &worlds_9_12, &worlds_1_4_7_10, &world_11, &worlds_9_12,
-}};
+constexpr std::array<const world_table*, world_count> worlds{
+    {&worlds_1_4_7_10, &world_2, &world_3, &worlds_1_4_7_10, &world_5, &world_6, &worlds_1_4_7_10,
+     &world_8, &worlds_9_12, &worlds_1_4_7_10, &world_11, &worlds_9_12}};
 
 }  // namespace
 
