@@ -12,4 +12,16 @@ public:
     void on_update() override;
 };
 
+// Ends the game half a second after a tap, showing an interstitial on the way out.
+class boton_exit : public GameEntity {
+public:
+    static constexpr std::string_view kind = "boton_exit";
+    void on_create() override;
+    void on_update() override;
+    void on_timer(int i) override;
+    void on_draw() override;
+    void describe(rt::FieldSink& out) const override;
+    double alpha_games = 1;
+};
+
 }  // namespace sumfall::screens
