@@ -1,0 +1,27 @@
+// sumfall: parse the command line, run one session, turn failures into one line and a status.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "app/session.hpp"
+
+int main(int argc, char** argv) {
+    using namespace sumfall::app;
+    try {
+        Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::fputs(usage_text(), stdout);
+            return 0;
+        }
+        Session session(std::move(options));
+        return session.run();
+    } catch (const OptionError& e) {
+        std::fprintf(stderr, "sumfall: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sumfall: %s\n", e.what());
+        return 1;
+    }
+}

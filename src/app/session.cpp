@@ -1,0 +1,194 @@
+// The session: services, launch, the frame loop (headless or fixed-step in a window), trace.
+#include "app/session.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "app/analytics_log.hpp"
+#include "platform/ini_file.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "state/save.hpp"
+
+namespace sumfall::app {
+
+namespace {
+
+std::uint64_t clock_seed() {
+    // The one place the game's randomness meets the clock: a run without --seed.
+    std::random_device device;
+    const auto t = static_cast<std::uint64_t>(
+        std::chrono::system_clock::now().time_since_epoch().count());
+    return t ^ (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+}  // namespace
+
+std::string asset_folder() {
+    if (const char* env = std::getenv("SUMFALL_ASSETS"); env && *env) return env;
+    return SUMFALL_ASSET_DIR;
+}
+
+Session::Session(Options options, SessionExtras extras)
+    : options_(std::move(options)), extras_(std::move(extras)) {
+    seed_ = options_.seed ? *options_.seed : clock_seed();
+    asset_dir_ = asset_folder();
+
+    // Input script and trace first: their errors are the user's, reported before any window.
+    if (extras_.script_text) {
+        script_ = Script::parse(*extras_.script_text, "script");
+        has_script_ = true;
+    } else if (!options_.script.empty()) {
+        script_ = Script::load(options_.script);
+        has_script_ = true;
+    }
+    player_.emplace(script_);
+    if (extras_.trace) {
+        trace_.emplace(*extras_.trace, options_.trace_draw);
+    } else if (!options_.trace.empty()) {
+        trace_file_.open(options_.trace, std::ios::binary | std::ios::trunc);
+        if (!trace_file_) throw OptionError("--trace: cannot write '" + options_.trace + "'");
+        trace_.emplace(trace_file_, options_.trace_draw);
+    }
+
+    if (extras_.sprites) {
+        sprites_ = extras_.sprites;
+    } else {
+        own_sprites_ = rt::SpriteSet::load(asset_dir_ + "/sprites.txt");
+        sprites_ = &own_sprites_;
+    }
+
+    save_dir_ = options_.save_dir;
+    if (save_dir_.empty()) save_dir_ = platform::sdl::user_folder();
+    if (save_dir_.empty()) save_dir_ = ".";
+
+    auto ads = std::make_unique<platform::headless::HeadlessAds>();
+    ads_ = ads.get();
+    if (options_.headless) {
+        services_ = platform::headless::make_services(std::make_unique<platform::IniFile>(save_dir_));
+    } else {
+        window_ = std::make_unique<platform::sdl::Window>(*sprites_, asset_dir_);
+        services_.sound = platform::sdl::make_sound();
+        services_.ini = std::make_unique<platform::IniFile>(save_dir_);
+        services_.device = platform::sdl::make_device();
+        services_.links = platform::sdl::make_links();
+        const std::string log_name = SUMFALL_ANALYTICS_FILE;
+        if (log_name.empty())
+            services_.analytics = std::make_unique<platform::headless::NullAnalytics>();
+        else
+            services_.analytics = std::make_unique<AnalyticsLog>(
+                (std::filesystem::path(save_dir_) / log_name).string());
+        network_ = platform::sdl::make_network();
+    }
+    services_.ads = std::move(ads);
+
+    game_ = std::make_unique<Game>(services_, *sprites_, seed_);
+    if (extras_.before_launch) extras_.before_launch(*game_);
+    launch();
+}
+
+Session::~Session() = default;
+
+void Session::launch() {
+    Game& g = *game_;
+    auto apply_sets = [&] {
+        for (auto& [field, value] : options_.sets)
+            if (!g.state.set_field(field, value))
+                throw OptionError("--set: cannot set " + field + "=" + value);
+    };
+    if (!options_.start.empty()) {
+        if (!g.world.has_screen(options_.start))
+            throw OptionError("--start: unknown screen '" + options_.start + "'");
+        // As at launch: defaults, then the save file, then the fields asked for.
+        g.state.write_defaults();
+        script_cargar_datos(g);
+        apply_sets();
+        g.world.start(options_.start);
+    } else {
+        apply_sets();
+        g.world.start("menu");
+    }
+    write_trace();
+}
+
+void Session::write_trace() {
+    if (trace_) trace_->write(*game_, frame_);
+}
+
+bool Session::step() { return step(player_->next(frame_ + 1)); }
+
+bool Session::step(const rt::InputFrame& input) {
+    if (ended()) return false;
+    ++frame_;
+    // The script's ad status is read in every frame, whoever supplies the pointer.
+    ads_->set_fixed_status(player_->ad_status());
+    services_.ads->tick(frame_);
+    game_->world.run_frame(input);
+    write_trace();
+    return true;
+}
+
+bool Session::done() const {
+    return ended() || (options_.frames && frame_ >= *options_.frames);
+}
+
+int Session::run() {
+    if (window_) {
+        run_window();
+    } else {
+        const unsigned long last = options_.frames ? *options_.frames : script_.last_frame();
+        while (frame_ < last && step()) {
+        }
+    }
+    if (trace_ && !trace_->good())
+        throw std::runtime_error("--trace: writing '" + options_.trace + "' failed");
+    if (!options_.screenshot.empty()) screenshot();
+    return 0;
+}
+
+void Session::run_window() {
+    using clock = std::chrono::steady_clock;
+    constexpr auto tick = std::chrono::nanoseconds(1'000'000'000 / 60);
+    // After a stall (a dragged window, a debugger) run a few frames, not the whole backlog.
+    constexpr auto max_backlog = 5 * tick;
+
+    rt::InputFrame window_input;  // the pump keeps the pointer state from frame to frame
+    auto last = clock::now();
+    clock::duration backlog{};
+    bool open = true;
+    while (open && !done()) {
+        const auto now = clock::now();
+        backlog = std::min<clock::duration>(backlog + (now - last), max_backlog);
+        last = now;
+        while (open && backlog >= tick && !done()) {
+            backlog -= tick;
+            open = window_->pump(window_input);
+            if (!open) break;
+            if (has_script_) {
+                step();  // a replayed script drives the game; the window only shows it
+            } else {
+                window_input.online = network_->connected();
+                step(window_input);
+            }
+        }
+        window_->present(draw_list(), game_->world.view_x, game_->world.view_y);
+        // Vsync already paced the present; without it, sleep rather than spin.
+        const auto spare = tick - backlog - (clock::now() - last);
+        if (spare > std::chrono::milliseconds(2)) std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));
+    }
+}
+
+void Session::screenshot() {
+    // Headless there is no window: SDL renders offscreen with the dummy video driver.
+    if (!window_) setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::string error;
+    if (!platform::sdl::save_screenshot(draw_list(), game_->world.view_x, game_->world.view_y,
+                                        *sprites_, asset_dir_, options_.screenshot, 1.0, &error))
+        throw std::runtime_error("--screenshot: cannot write '" + options_.screenshot + "'" +
+                                 (error.empty() ? "" : ": " + error));
+}
+
+}  // namespace sumfall::app

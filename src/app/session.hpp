@@ -1,0 +1,106 @@
+// A session: one game from launch to its last frame, headless or in a window.
+//
+// main() runs one with the command line; tests run them in-process (tests/scenario.hpp).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "app/script.hpp"
+#include "app/trace.hpp"
+#include "platform/headless/headless_services.hpp"
+#include "platform/services.hpp"
+#include "runtime/sprites.hpp"
+#include "state/game.hpp"
+
+namespace sumfall::platform::sdl {
+class Window;
+}
+
+namespace sumfall::app {
+
+// What an in-process caller can give a session beyond the command line.
+struct SessionExtras {
+    std::optional<std::string> script_text;  // the input script itself, instead of --script
+    std::ostream* trace = nullptr;           // the trace goes here instead of --trace
+    const rt::SpriteSet* sprites = nullptr;  // instead of the manifest; must outlive the session
+    // Runs once the game is built, before the launch: e.g. a test registers its own screen.
+    std::function<void(Game&)> before_launch;
+};
+
+class Session {
+public:
+    // Builds the services (headless ones with --headless, SDL ones and the window otherwise),
+    // the game, and launches it: frame 0 is written to the trace before this returns.
+    // Throws OptionError for a bad script, an unknown --start screen or an unwritable trace
+    // (exit status 2), std::runtime_error for a missing asset or window (exit status 1).
+    explicit Session(Options options, SessionExtras extras = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The whole run: frames until --frames is reached (headless without it: the script's last
+    // frame; in a window: until it is closed) or the game ends, then the screenshot.
+    // Returns the exit status 0; throws std::runtime_error when the screenshot or the trace
+    // cannot be written.
+    int run();
+
+    // One frame with the script's input (the ad status too). False, and nothing run, once the
+    // game has ended.
+    bool step();
+    // One frame with the given input; the script's ad status still applies.
+    bool step(const rt::InputFrame& input);
+
+    Game& game() { return *game_; }
+    unsigned long frame() const { return frame_; }  // frames run; 0 right after the launch
+    bool ended() const { return game_->world.ended(); }
+    // The events and the draw list of the latest frame (after the launch: its set-up events).
+    const std::vector<rt::Event>& events() const { return game_->world.events().events; }
+    const rt::DrawList& draw_list() const { return game_->world.draw_list(); }
+    // The headless ad twin (also used in a window while there is no real ad service).
+    platform::headless::HeadlessAds& ads() { return *ads_; }
+    const rt::SpriteSet& sprites() const { return *sprites_; }
+
+    const Options& options() const { return options_; }
+    std::uint64_t seed() const { return seed_; }
+    const std::string& save_dir() const { return save_dir_; }
+    const std::string& asset_dir() const { return asset_dir_; }
+
+private:
+    void launch();
+    void write_trace();
+    bool done() const;
+    void run_window();
+    void screenshot();
+
+    Options options_;
+    SessionExtras extras_;
+    std::uint64_t seed_ = 0;
+    std::string asset_dir_, save_dir_;
+    rt::SpriteSet own_sprites_;
+    const rt::SpriteSet* sprites_ = nullptr;
+    Script script_;
+    bool has_script_ = false;
+    std::optional<ScriptPlayer> player_;
+    std::ofstream trace_file_;
+    std::optional<TraceWriter> trace_;
+
+    std::unique_ptr<platform::sdl::Window> window_;
+    std::unique_ptr<platform::Network> network_;
+    platform::Services services_;
+    platform::headless::HeadlessAds* ads_ = nullptr;
+    std::unique_ptr<Game> game_;
+    unsigned long frame_ = 0;
+};
+
+// The folder holding sprites.txt: $SUMFALL_ASSETS when set, else the build's asset folder.
+std::string asset_folder();
+
+}  // namespace sumfall::app

@@ -1,0 +1,245 @@
+// Trace lines: a small hand-written JSON writer over the game's state, entities and events.
+#include "app/trace.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "state/game.hpp"
+
+namespace sumfall::app {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    std::size_t n;
+    unsigned min;
+    unsigned cp;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1F, min = 0x80;
+    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0F, min = 0x800;
+    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07, min = 0x10000;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+void json_color(std::string& out, rt::Color c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\"#%02x%02x%02x\"", c.r, c.g, c.b);
+    out += buf;
+}
+
+void key(std::string& out, std::string_view name) {
+    json_string(out, name);
+    out += ':';
+}
+
+// Writes `"name":value` pairs separated by commas; the first call writes no comma.
+class ObjectSink : public rt::FieldSink {
+public:
+    ObjectSink(std::string& out, bool first) : out_(out), first_(first) {}
+    void field(std::string_view name, const rt::Value& v) override {
+        if (!first_) out_ += ',';
+        first_ = false;
+        key(out_, name);
+        json_value(out_, v);
+    }
+
+private:
+    std::string& out_;
+    bool first_;
+};
+
+}  // namespace
+
+void json_string(std::string& out, std::string_view text) {
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+            case '"': out += "\\\""; ++i; continue;
+            case '\\': out += "\\\\"; ++i; continue;
+            case '\n': out += "\\n"; ++i; continue;
+            case '\r': out += "\\r"; ++i; continue;
+            case '\t': out += "\\t"; ++i; continue;
+            case '\b': out += "\\b"; ++i; continue;
+            case '\f': out += "\\f"; ++i; continue;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            ++i;
+            continue;
+        }
+        const std::size_t n = utf8_length(text, i);
+        if (n == 0) {
+            out += "\\ufffd";  // a stray byte would make the line invalid JSON
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    out += '"';
+}
+
+void json_number(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    if (v == std::floor(v) && std::fabs(v) < 9.0e15) {
+        out += std::to_string(static_cast<long long>(v));  // also turns -0 into 0
+        return;
+    }
+    char buf[64];
+    auto [end, err] = std::to_chars(buf, buf + sizeof buf, v);  // shortest exact form
+    out.append(buf, err == std::errc{} ? end : buf);
+}
+
+void json_value(std::string& out, const rt::Value& v) {
+    if (auto* b = std::get_if<bool>(&v)) out += *b ? "true" : "false";
+    else if (auto* i = std::get_if<long long>(&v)) out += std::to_string(*i);
+    else if (auto* d = std::get_if<double>(&v)) json_number(out, *d);
+    else json_string(out, std::get<std::string>(v));
+}
+
+void json_draw_op(std::string& out, const rt::DrawOp& op) {
+    auto num = [&](std::string_view name, double v) {
+        out += ',';
+        key(out, name);
+        json_number(out, v);
+    };
+    auto color = [&](std::string_view name, rt::Color c) {
+        out += ',';
+        key(out, name);
+        json_color(out, c);
+    };
+    if (auto* s = std::get_if<rt::SpriteOp>(&op)) {
+        out += "{\"op\":\"sprite\",\"name\":";
+        json_string(out, s->name);
+        num("frame", s->frame);
+        num("x", s->x);
+        num("y", s->y);
+        num("xscale", s->xscale);
+        num("yscale", s->yscale);
+        num("angle", s->angle);
+        num("alpha", s->alpha);
+        if (s->tint != rt::white) color("tint", s->tint);
+        if (s->from_corner) out += ",\"corner\":true";
+    } else if (auto* t = std::get_if<rt::TextOp>(&op)) {
+        out += "{\"op\":\"text\",\"text\":";
+        json_string(out, t->text);
+        out += ",\"font\":";
+        if (t->font) json_string(out, t->font->name);
+        else out += "null";
+        num("x", t->x);
+        num("y", t->y);
+        color("color", t->color);
+        num("alpha", t->alpha);
+    } else if (auto* r = std::get_if<rt::RectOp>(&op)) {
+        out += "{\"op\":\"rect\"";
+        num("x1", r->x1);
+        num("y1", r->y1);
+        num("x2", r->x2);
+        num("y2", r->y2);
+        color("color", r->color);
+        num("alpha", r->alpha);
+    } else if (auto* b = std::get_if<rt::BarOp>(&op)) {
+        out += "{\"op\":\"bar\"";
+        num("x1", b->x1);
+        num("y1", b->y1);
+        num("x2", b->x2);
+        num("y2", b->y2);
+        num("percent", b->percent);
+        color("back", b->back);
+        color("fill", b->fill);
+        num("alpha", b->alpha);
+    }
+    out += '}';
+}
+
+std::string trace_line(Game& game, unsigned long frame, bool with_draw) {
+    rt::World& world = game.world;
+    std::string out;
+    out.reserve(4096);
+    out += "{\"frame\":";
+    out += std::to_string(frame);
+    out += ",\"screen\":";
+    json_string(out, world.screen());
+    out += ",\"view\":[";
+    json_number(out, world.view_x);
+    out += ',';
+    json_number(out, world.view_y);
+    out += "],\"state\":{";
+    {
+        ObjectSink sink(out, true);
+        game.state.describe(sink);
+    }
+    out += "},\"entities\":[";
+    bool first = true;
+    world.each([&](rt::Entity& e) {
+        if (!first) out += ',';
+        first = false;
+        out += "{\"kind\":";
+        json_string(out, e.kind());
+        out += ",\"x\":";
+        json_number(out, e.x());
+        out += ",\"y\":";
+        json_number(out, e.y());
+        out += ",\"hspeed\":";
+        json_number(out, e.hspeed);
+        out += ",\"vspeed\":";
+        json_number(out, e.vspeed);
+        out += ",\"frozen\":";
+        out += e.frozen() ? "true" : "false";
+        ObjectSink sink(out, false);
+        e.describe(sink);
+        out += '}';
+    });
+    out += "],\"events\":[";
+    first = true;
+    for (const rt::Event& ev : world.events().events) {
+        if (!first) out += ',';
+        first = false;
+        out += "{\"type\":";
+        json_string(out, ev.type);
+        for (const auto& [name, value] : ev.args) {
+            out += ',';
+            key(out, name);
+            json_value(out, value);
+        }
+        out += '}';
+    }
+    out += ']';
+    if (with_draw) {
+        out += ",\"draw\":[";
+        first = true;
+        for (const rt::DrawOp& op : world.draw_list().ops) {
+            if (!first) out += ',';
+            first = false;
+            json_draw_op(out, op);
+        }
+        out += ']';
+    }
+    out += '}';
+    return out;
+}
+
+void TraceWriter::write(Game& game, unsigned long frame) {
+    // Flushed a line at a time, so a crash still leaves the frames that led to it.
+    *out_ << trace_line(game, frame, with_draw_) << "\n" << std::flush;
+}
+
+}  // namespace sumfall::app
