@@ -1,0 +1,246 @@
+// The renderer: turns draw-list ops into SDL calls at the output's real pixel size.
+#include "platform/sdl/painter.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
+
+namespace sumfall::platform::sdl {
+
+namespace {
+
+// Cached textures kept across paints; past the bound, those the last paint did not use go.
+constexpr std::size_t sprite_cache_bound = 1024;
+constexpr std::size_t text_cache_bound = 512;
+constexpr int max_texture_side = 4096;
+
+Uint8 alpha_byte(double alpha) {
+    return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+}
+
+// Sprite scales other than 1 rasterise at the next step of 2^(1/4) up, so a growing or
+// shrinking sprite reuses a few textures; drawing then shrinks them a little, never blows up.
+double scale_bucket(double s) {
+    if (std::abs(s - 1) < 1e-9) return 1;
+    return std::exp2(std::ceil(std::log2(s) * 4 - 1e-6) / 4);
+}
+
+int raster_side(double units, double scale) {
+    return std::clamp(static_cast<int>(std::ceil(units * scale - 1e-6)), 1, max_texture_side);
+}
+
+}  // namespace
+
+Geometry Geometry::fit(int w, int h) {
+    Geometry g;
+    g.scale = std::min(static_cast<double>(w) / 480, static_cast<double>(h) / 800);
+    if (g.scale <= 0) g.scale = 1;
+    g.width = std::max(1, static_cast<int>(std::lround(480 * g.scale)));
+    g.height = std::max(1, static_cast<int>(std::lround(800 * g.scale)));
+    g.left = (w - g.width) / 2;
+    g.top = (h - g.height) / 2;
+    return g;
+}
+
+Painter::Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir)
+    : renderer_(renderer), sprites_(sprites), asset_dir_(std::move(asset_dir)) {
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+    ttf_ready_ = true;
+}
+
+Painter::~Painter() {
+    drop_textures();
+    if (ttf_ready_) TTF_Quit();
+}
+
+void Painter::drop_textures() {
+    for (auto& [key, t] : sprite_cache_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : text_cache_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    sprite_cache_.clear();
+    text_cache_.clear();
+    fonts_.clear();
+}
+
+void Painter::trim(std::unordered_map<std::string, Texture>& cache, std::size_t bound) {
+    if (cache.size() <= bound) return;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.used != paint_count_) {
+            SDL_DestroyTexture(it->second.texture);
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
+                    const Geometry& geometry) {
+    if (geometry.scale != cached_scale_) {
+        drop_textures();
+        cached_scale_ = geometry.scale;
+    }
+    geo_ = geometry;
+    view_x_ = view_x;
+    view_y_ = view_y;
+    ++paint_count_;
+
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect view{geo_.left, geo_.top, geo_.width, geo_.height};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g,
+                           background_color.b, 255);
+    SDL_RenderFillRect(renderer_, &view);
+    SDL_RenderSetClipRect(renderer_, &view);
+    for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+
+    trim(sprite_cache_, sprite_cache_bound);
+    trim(text_cache_, text_cache_bound);
+}
+
+// --- sprites ----------------------------------------------------------------------------
+
+const Painter::Texture& Painter::sprite_texture(const rt::SpriteInfo& info, int frame, int w,
+                                                int h) {
+    std::string key = info.name;
+    key += '\x1f';
+    key += std::to_string(frame);
+    key += '\x1f';
+    key += std::to_string(w);
+    key += 'x';
+    key += std::to_string(h);
+    auto it = sprite_cache_.find(key);
+    if (it == sprite_cache_.end()) {
+        const std::string path =
+            asset_dir_ + "/sprites/" + info.name + "_" + std::to_string(frame) + ".svg";
+        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        if (!file) throw std::runtime_error("missing sprite image " + path);
+        SDL_Surface* surface = IMG_LoadSizedSVG_RW(file, w, h);
+        SDL_RWclose(file);
+        if (!surface)
+            throw std::runtime_error("cannot read sprite image " + path + ": " + IMG_GetError());
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+        if (!texture)
+            throw std::runtime_error("cannot make a texture of " + path + ": " + SDL_GetError());
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        it = sprite_cache_.emplace(std::move(key), Texture{texture, w, h, 0}).first;
+    }
+    it->second.used = paint_count_;
+    return it->second;
+}
+
+void Painter::draw(const rt::SpriteOp& op) {
+    const rt::SpriteInfo& info = sprites_.get(op.name);
+    const double sx = std::abs(op.xscale), sy = std::abs(op.yscale);
+    if (sx == 0 || sy == 0 || op.alpha <= 0) return;
+    const int frame = ((op.frame % info.frames) + info.frames) % info.frames;
+    const double s = geo_.scale;
+    const Texture& t = sprite_texture(info, frame, raster_side(info.width, s * scale_bucket(sx)),
+                                      raster_side(info.height, s * scale_bucket(sy)));
+
+    // The origin stays on (x, y) through flips and rotation: SDL flips inside the rectangle,
+    // then turns it about `center`.
+    const double ox = op.from_corner ? 0 : info.origin_x;
+    const double oy = op.from_corner ? 0 : info.origin_y;
+    const double cx = (op.xscale >= 0 ? ox : info.width - ox) * sx * s;
+    const double cy = (op.yscale >= 0 ? oy : info.height - oy) * sy * s;
+    const SDL_Rect dst{static_cast<int>(std::lround(px(op.x) - cx)),
+                       static_cast<int>(std::lround(py(op.y) - cy)),
+                       static_cast<int>(std::lround(info.width * sx * s)),
+                       static_cast<int>(std::lround(info.height * sy * s))};
+    const SDL_Point center{static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))};
+    const auto flip = static_cast<SDL_RendererFlip>((op.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) |
+                                                    (op.yscale < 0 ? SDL_FLIP_VERTICAL : 0));
+    SDL_SetTextureColorMod(t.texture, op.tint.r, op.tint.g, op.tint.b);
+    SDL_SetTextureAlphaMod(t.texture, alpha_byte(op.alpha));
+    // Our angles turn counterclockwise on screen, SDL's clockwise.
+    SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, -op.angle, &center, flip);
+}
+
+// --- text -------------------------------------------------------------------------------
+
+TTF_Font* Painter::font(const rt::FontDesc& desc, int pixel_size) {
+    auto key = std::make_pair(std::string(desc.pattern), pixel_size);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    const std::string& file = font_files_.resolve(desc.pattern);
+    TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
+    if (!f) throw std::runtime_error("cannot open font file " + file + ": " + TTF_GetError());
+    TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+    fonts_.emplace(std::move(key), f);
+    return f;
+}
+
+const Painter::Texture& Painter::text_texture(const rt::FontDesc& desc, int pixel_size,
+                                              const std::string& text) {
+    std::string key(desc.pattern);
+    key += '\x1f';
+    key += std::to_string(pixel_size);
+    key += '\x1f';
+    key += text;
+    auto it = text_cache_.find(key);
+    if (it == text_cache_.end()) {
+        // Rendered in white; the op's colour is applied as a colour mod, so one texture
+        // serves every colour of the same text.
+        TTF_Font* f = font(desc, pixel_size);
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* surface = text.find('\n') == std::string::npos
+                                   ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
+                                   : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
+        if (!surface)
+            throw std::runtime_error("cannot render text \"" + text + "\": " + TTF_GetError());
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        const int w = surface->w, h = surface->h;
+        SDL_FreeSurface(surface);
+        if (!texture) throw std::runtime_error(std::string("cannot make a text texture: ") +
+                                               SDL_GetError());
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        it = text_cache_.emplace(std::move(key), Texture{texture, w, h, 0}).first;
+    }
+    it->second.used = paint_count_;
+    return it->second;
+}
+
+void Painter::draw(const rt::TextOp& op) {
+    if (op.text.empty() || !op.font || op.alpha <= 0) return;
+    const int size = std::max(1, static_cast<int>(std::lround(op.font->size * geo_.scale)));
+    const Texture& t = text_texture(*op.font, size, op.text);
+    SDL_SetTextureColorMod(t.texture, op.color.r, op.color.g, op.color.b);
+    SDL_SetTextureAlphaMod(t.texture, alpha_byte(op.alpha));
+    const SDL_Rect dst{static_cast<int>(std::lround(px(op.x) - t.w / 2.0)),
+                       static_cast<int>(std::lround(py(op.y) - t.h / 2.0)), t.w, t.h};
+    SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+}
+
+// --- rectangles and bars ----------------------------------------------------------------
+
+void Painter::fill(double x1, double y1, double x2, double y2, rt::Color c, double alpha) {
+    if (alpha <= 0) return;
+    const double l = px(std::min(x1, x2)), r = px(std::max(x1, x2));
+    const double t = py(std::min(y1, y2)), b = py(std::max(y1, y2));
+    const SDL_FRect rect{static_cast<float>(l), static_cast<float>(t), static_cast<float>(r - l),
+                         static_cast<float>(b - t)};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, alpha_byte(alpha));
+    SDL_RenderFillRectF(renderer_, &rect);
+}
+
+void Painter::draw(const rt::RectOp& op) { fill(op.x1, op.y1, op.x2, op.y2, op.color, op.alpha); }
+
+void Painter::draw(const rt::BarOp& op) {
+    fill(op.x1, op.y1, op.x2, op.y2, op.back, op.alpha);
+    const double percent = std::clamp(op.percent, 0.0, 100.0);
+    if (percent > 0) {
+        const double left = std::min(op.x1, op.x2), right = std::max(op.x1, op.x2);
+        fill(left, op.y1, left + (right - left) * percent / 100, op.y2, op.fill, op.alpha);
+    }
+}
+
+}  // namespace sumfall::platform::sdl

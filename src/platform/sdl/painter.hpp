@@ -1,0 +1,80 @@
+// Plays a draw list on an SDL renderer at a given output scale, caching rasterised sprites
+// and text. The window and the offscreen screenshot share it.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/sdl/fonts.hpp"
+#include "runtime/draw_list.hpp"
+#include "runtime/sprites.hpp"
+
+namespace sumfall::platform::sdl {
+
+inline constexpr SDL_Color background_color{0x14, 0x1b, 0x33, 255};
+
+// Where the view lands on the output: `scale` output pixels per view unit, and the view's
+// top-left corner at (left, top) in output pixels.
+struct Geometry {
+    double scale = 1;
+    int left = 0, top = 0;
+    int width = 480, height = 800;  // the view's size in output pixels
+
+    // The letterboxed fit of the 480x800 view into an output of w x h pixels.
+    static Geometry fit(int w, int h);
+};
+
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Paints the whole output: black bars, the background colour over the view, then the list.
+    // Changing the scale drops every cached texture, so all is rasterised anew at the new size.
+    void paint(const rt::DrawList& list, double view_x, double view_y, const Geometry& geometry);
+
+private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        unsigned long used = 0;  // the paint that last drew it
+    };
+
+    void draw(const rt::SpriteOp& op);
+    void draw(const rt::TextOp& op);
+    void draw(const rt::RectOp& op);
+    void draw(const rt::BarOp& op);
+    void fill(double x1, double y1, double x2, double y2, rt::Color c, double alpha);
+    double px(double x) const { return geo_.left + (x - view_x_) * geo_.scale; }
+    double py(double y) const { return geo_.top + (y - view_y_) * geo_.scale; }
+
+    const Texture& sprite_texture(const rt::SpriteInfo& info, int frame, int w, int h);
+    const Texture& text_texture(const rt::FontDesc& font, int pixel_size, const std::string& text);
+    TTF_Font* font(const rt::FontDesc& desc, int pixel_size);
+    void drop_textures();
+    void trim(std::unordered_map<std::string, Texture>& cache, std::size_t bound);
+
+    SDL_Renderer* renderer_;
+    const rt::SpriteSet& sprites_;
+    std::string asset_dir_;
+    FontFiles font_files_;
+    bool ttf_ready_ = false;
+
+    Geometry geo_;
+    double cached_scale_ = 0;
+    double view_x_ = 0, view_y_ = 0;
+    unsigned long paint_count_ = 0;
+
+    std::unordered_map<std::string, Texture> sprite_cache_;
+    std::unordered_map<std::string, Texture> text_cache_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+};
+
+}  // namespace sumfall::platform::sdl

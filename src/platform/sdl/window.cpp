@@ -1,0 +1,233 @@
+// The game window: letterboxed drawing at the output's pixel size and SDL events turned into
+// the frame's input.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <stdexcept>
+
+#include "platform/sdl/painter.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+
+namespace sumfall::platform::sdl {
+
+namespace {
+
+enum class PointerKind { press, move, release };
+
+struct PointerAction {
+    PointerKind kind;
+    double x, y, window_y;  // view units, window units
+};
+
+// Our device keys on the keyboard (and the Android keys, where SDL has them).
+int key_index(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_h:
+        case SDLK_AC_HOME: return static_cast<int>(rt::Key::home);
+        case SDLK_m:
+        case SDLK_MENU: return static_cast<int>(rt::Key::menu);
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK: return static_cast<int>(rt::Key::back);
+        case SDLK_F1: return static_cast<int>(rt::Key::f1);
+        case SDLK_F2: return static_cast<int>(rt::Key::f2);
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Painter> painter;
+    bool video_started = false;
+
+    std::deque<PointerAction> waiting;  // pointer actions put off to the next frame
+    bool finger_down = false;
+    SDL_FingerID finger = 0;
+
+    ~Impl() {
+        painter.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (video_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Geometry geometry() const {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        return Geometry::fit(w, h);
+    }
+
+    // Window units -> view units, through the output pixels (they differ on high-DPI screens).
+    PointerAction at(PointerKind kind, double wx, double wy) const {
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        const Geometry g = geometry();
+        const double pxx = wx * ow / std::max(ww, 1), pxy = wy * oh / std::max(wh, 1);
+        return {kind, (pxx - g.left) / g.scale, (pxy - g.top) / g.scale, wy};
+    }
+
+    // A press and a release never share a frame: the later one waits for the next frame,
+    // and so does everything after it, to keep the order.
+    bool apply(const PointerAction& a, rt::InputFrame& in) {
+        if ((a.kind == PointerKind::press && in.released) ||
+            (a.kind == PointerKind::release && in.pressed))
+            return false;
+        in.x = a.x;
+        in.y = a.y;
+        in.window_y = a.window_y;
+        if (a.kind == PointerKind::press) {
+            in.pressed = true;
+            in.held = true;
+        } else if (a.kind == PointerKind::release) {
+            in.released = true;
+            in.held = false;
+        }
+        return true;
+    }
+
+    void pointer(const PointerAction& a, rt::InputFrame& in) {
+        if (!waiting.empty() || !apply(a, in)) waiting.push_back(a);
+    }
+};
+
+Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, const std::string& title)
+    : impl_(std::make_unique<Impl>()) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    impl_->video_started = true;
+
+    // About 90% of the usable display height, at the view's 480:800.
+    int h = 800;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+        h = std::max(200, static_cast<int>(usable.h * 0.9));
+    const int w = h * 480 / 800;
+
+    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl_->window)
+        throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    if (!impl_->renderer)
+        throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    impl_->painter = std::make_unique<Painter>(impl_->renderer, sprites, std::move(asset_dir));
+}
+
+Window::~Window() = default;
+
+bool Window::pump(rt::InputFrame& in) {
+    in.pressed = in.released = false;
+    in.key_pressed.fill(false);
+    in.key_released.fill(false);
+
+    Impl& m = *impl_;
+    while (!m.waiting.empty() && m.apply(m.waiting.front(), in)) m.waiting.pop_front();
+
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_KEYDOWN:
+                if (int k = key_index(e.key.keysym.sym); k >= 0 && !e.key.repeat)
+                    in.key_pressed[static_cast<std::size_t>(k)] = true;
+                break;
+            case SDL_KEYUP:
+                if (int k = key_index(e.key.keysym.sym); k >= 0)
+                    in.key_released[static_cast<std::size_t>(k)] = true;
+                break;
+            // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the finger events
+            // stand for them.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    m.pointer(m.at(PointerKind::press, e.button.x, e.button.y), in);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    m.pointer(m.at(PointerKind::release, e.button.x, e.button.y), in);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    m.pointer(m.at(PointerKind::move, e.motion.x, e.motion.y), in);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // One finger drives the pointer; others are ignored until it lifts.
+                if (e.type == SDL_FINGERDOWN && !m.finger_down) {
+                    m.finger_down = true;
+                    m.finger = e.tfinger.fingerId;
+                } else if (!m.finger_down || e.tfinger.fingerId != m.finger) {
+                    break;
+                }
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(m.window, &ww, &wh);
+                const PointerKind kind = e.type == SDL_FINGERDOWN  ? PointerKind::press
+                                         : e.type == SDL_FINGERUP ? PointerKind::release
+                                                                  : PointerKind::move;
+                if (kind == PointerKind::release) m.finger_down = false;
+                m.pointer(m.at(kind, e.tfinger.x * ww, e.tfinger.y * wh), in);
+                break;
+            }
+            default: break;
+        }
+    }
+    return open;
+}
+
+void Window::present(const rt::DrawList& list, double view_x, double view_y) {
+    impl_->painter->paint(list, view_x, view_y, impl_->geometry());
+    SDL_RenderPresent(impl_->renderer);
+}
+
+// --- the offscreen screenshot -------------------------------------------------------------
+
+bool save_screenshot(const rt::DrawList& list, double view_x, double view_y,
+                     const rt::SpriteSet& sprites, const std::string& asset_dir,
+                     const std::string& png_path, double scale, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (!(scale > 0) || scale > 8) return fail("screenshot scale must be above 0 and at most 8");
+    const int w = static_cast<int>(std::lround(view_width * scale));
+    const int h = static_cast<int>(std::lround(view_height * scale));
+
+    // The software renderer draws straight into a surface: no window, no video driver.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return fail(std::string("cannot make the screenshot surface: ") + SDL_GetError());
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        SDL_FreeSurface(surface);
+        return fail(std::string("cannot make the screenshot renderer: ") + SDL_GetError());
+    }
+    bool saved = false;
+    try {
+        Painter painter(renderer, sprites, asset_dir);
+        Geometry g;
+        g.scale = scale;
+        g.width = w;
+        g.height = h;
+        painter.paint(list, view_x, view_y, g);
+        SDL_RenderPresent(renderer);  // flushes the batched drawing into the surface
+        saved = IMG_SavePNG(surface, png_path.c_str()) == 0;
+        if (!saved) fail("cannot write " + png_path + ": " + IMG_GetError());
+    } catch (...) {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        throw;
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+}  // namespace sumfall::platform::sdl

@@ -1,0 +1,175 @@
+// The SDL window's input under the dummy video driver, and the sound and network rules.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl/links.hpp"
+#include "platform/sdl/network.hpp"
+#include "platform/sdl/painter.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "platform/sdl/sound.hpp"
+
+using namespace sumfall;
+namespace sdl = sumfall::platform::sdl;
+
+namespace {
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        window_ = std::make_unique<sdl::Window>(sprites_, "/nonexistent");
+        // Our window is the newest one SDL knows.
+        SDL_Window* newest = nullptr;
+        for (Uint32 id = 1; id < 256; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) newest = w;
+        ASSERT_NE(newest, nullptr);
+        SDL_GetWindowSize(newest, &ww_, &wh_);
+    }
+
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    void key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    }
+
+    rt::SpriteSet sprites_;
+    std::unique_ptr<sdl::Window> window_;
+    int ww_ = 0, wh_ = 0;
+};
+
+}  // namespace
+
+TEST(SdlGeometry, LetterboxesTheViewInAnyOutput) {
+    struct Case {
+        int w, h;
+        double scale;
+        int left, top;
+    };
+    for (const Case& c : {Case{480, 800, 1, 0, 0}, Case{1000, 800, 1, 260, 0},
+                          Case{960, 2000, 2, 0, 200}, Case{240, 400, 0.5, 0, 0}}) {
+        const sdl::Geometry g = sdl::Geometry::fit(c.w, c.h);
+        EXPECT_DOUBLE_EQ(g.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(g.left, c.left) << c.w << "x" << c.h;
+        EXPECT_EQ(g.top, c.top) << c.w << "x" << c.h;
+    }
+}
+
+// Window units map to view units; a press and release within one frame become two frames;
+// keys give edges without repeats; closing the window ends the loop.
+TEST_F(SdlWindow, TurnsEventsIntoFrames) {
+    ASSERT_GT(ww_, 0);
+    const sdl::Geometry g = sdl::Geometry::fit(ww_, wh_);
+    rt::InputFrame in;
+    mouse(SDL_MOUSEBUTTONDOWN, ww_ / 2, wh_ / 2);
+    mouse(SDL_MOUSEBUTTONUP, ww_ / 2, wh_ / 2);
+    key(SDL_KEYDOWN, SDLK_h);
+    key(SDL_KEYDOWN, SDLK_BACKSPACE, true);  // a repeat is no new press
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_TRUE(in.pressed);
+    EXPECT_TRUE(in.held);
+    EXPECT_FALSE(in.released);
+    EXPECT_NEAR(in.x, 240, 1 / g.scale + 0.01);
+    EXPECT_NEAR(in.y, 400, 1 / g.scale + 0.01);
+    EXPECT_DOUBLE_EQ(in.window_y, wh_ / 2);
+    EXPECT_TRUE(in.key_down(rt::Key::home));
+    EXPECT_FALSE(in.key_down(rt::Key::back));
+
+    key(SDL_KEYUP, SDLK_h);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_FALSE(in.pressed);
+    EXPECT_TRUE(in.released);
+    EXPECT_FALSE(in.held);
+    EXPECT_FALSE(in.key_down(rt::Key::home));
+    EXPECT_TRUE(in.key_up(rt::Key::home));
+
+    mouse(SDL_MOUSEBUTTONDOWN, g.left, g.top);
+    mouse(SDL_MOUSEMOTION, g.left + g.width - 1, g.top + g.height - 1);
+    key(SDL_KEYDOWN, SDLK_F2);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_TRUE(in.pressed && in.held && !in.released);
+    EXPECT_NEAR(in.x, 480, 2 / g.scale);
+    EXPECT_NEAR(in.y, 800, 2 / g.scale);
+    EXPECT_TRUE(in.key_down(rt::Key::f2));
+
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_FALSE(in.pressed || in.released);
+    EXPECT_TRUE(in.held);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(window_->pump(in));
+}
+
+TEST(SdlSound, NewEffectTakesAFreeChannelElseTheLeastImportant) {
+    using C = sdl::ChannelState;
+    struct Case {
+        std::vector<C> channels;
+        int priority, expected;
+    };
+    const std::vector<Case> cases = {
+        {{{true, 50, 1}, {false, 90, 2}, {true, 10, 3}}, 0, 1},   // free wins, whatever priority
+        {{{true, 50, 1}, {true, 10, 2}, {true, 30, 3}}, 20, 1},   // lowest priority goes
+        {{{true, 50, 5}, {true, 50, 2}, {true, 50, 3}}, 50, 1},   // equal: the oldest goes
+        {{{true, 50, 1}, {true, 60, 2}}, 40, -1},                 // all more important: none
+    };
+    for (const Case& c : cases) EXPECT_EQ(sdl::pick_channel(c.channels, c.priority), c.expected);
+}
+
+TEST(SdlSound, PlaysWithoutADeviceOrWithTheDummyOne) {
+    auto sound = sdl::make_sound();
+    for (int i = 0; i < 20; ++i) sound->play("sound_click", i, false);
+    sound->play_music("sound_final_stage", false);
+    sound->play_music("sound_derrota", false);
+    sound->play("no_such_sound", 50, false);
+}
+
+TEST(SdlNetwork, FindsDefaultRoutesOffLoopback) {
+    const char* v4_head = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    struct Case {
+        const char* rows;
+        bool expected;
+    };
+    for (const Case& c : {
+             Case{"eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", true},
+             Case{"eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", false},
+             Case{"lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", false},
+             Case{"eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", false},
+             Case{"", false}}) {
+        EXPECT_EQ(sdl::has_default_route_v4(std::string(v4_head) + c.rows), c.expected) << c.rows;
+    }
+    const std::string zero(32, '0');
+    const std::string v6_default = zero + " 00 " + zero + " 00 fe800000000000000000000000000001 "
+                                   "00000400 00000001 00000000 00000003 wlan0\n";
+    const std::string v6_unreachable = zero + " 00 " + zero + " 00 " + zero +
+                                       " ffffffff 00000001 00000000 00200200       lo\n";
+    const std::string v6_local = "fe800000000000000000000000000000 40 " + zero + " 00 " + zero +
+                                 " 00000100 00000001 00000000 00000001 wlan0\n";
+    EXPECT_TRUE(sdl::has_default_route_v6(v6_local + v6_default));
+    EXPECT_FALSE(sdl::has_default_route_v6(v6_local + v6_unreachable));
+}
+
+TEST(SdlLinks, OpensWebPagesOnly) {
+    for (const char* url : {"https://example.invalid/game", "http://example.invalid", "HTTPS://x"})
+        EXPECT_TRUE(sdl::is_web_link(url)) << url;
+    for (const char* url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
+                            "ftp://example.invalid/", "http:/", "https://", " https://x", ""})
+        EXPECT_FALSE(sdl::is_web_link(url)) << url;
+}
