@@ -1,0 +1,125 @@
+// The input script: parsing, and playback into one input frame per frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+#include "app/script.hpp"
+
+namespace sumfall::app {
+namespace {
+
+std::vector<rt::InputFrame> play(const std::string& text, unsigned long frames) {
+    const Script s = Script::parse(text);
+    ScriptPlayer p(s);
+    std::vector<rt::InputFrame> out;
+    for (unsigned long f = 1; f <= frames; ++f) out.push_back(p.next(f));
+    return out;
+}
+
+TEST(AppScript, PointerPressHeldMoveRelease) {
+    const auto in = play(
+        "# drag a block\n"
+        "2 press 30 750   # down\n"
+        "4 move 90.5 750\n"
+        "5 release 91 740\n",
+        6);
+    // frame 1: nothing yet, online by default
+    EXPECT_FALSE(in[0].pressed || in[0].held || in[0].released);
+    EXPECT_TRUE(in[0].online);
+    // frame 2: pressed and held
+    EXPECT_TRUE(in[1].pressed);
+    EXPECT_TRUE(in[1].held);
+    EXPECT_EQ(in[1].x, 30);
+    EXPECT_EQ(in[1].y, 750);
+    EXPECT_EQ(in[1].window_y, 750);
+    // frame 3: still held where it was, no new press
+    EXPECT_FALSE(in[2].pressed);
+    EXPECT_TRUE(in[2].held);
+    EXPECT_EQ(in[2].x, 30);
+    // frame 4: moved while held
+    EXPECT_TRUE(in[3].held);
+    EXPECT_EQ(in[3].x, 90.5);
+    // frame 5: released, not held
+    EXPECT_TRUE(in[4].released);
+    EXPECT_FALSE(in[4].held);
+    EXPECT_EQ(in[4].x, 91);
+    EXPECT_EQ(in[4].y, 740);
+    // frame 6: released only once; the position stays
+    EXPECT_FALSE(in[5].released || in[5].held || in[5].pressed);
+    EXPECT_EQ(in[5].x, 91);
+}
+
+TEST(AppScript, SeveralActionsOnOneFrameApplyInFileOrder) {
+    const auto tap = play("1 press 10 20\n1 release 10 20\n", 2);
+    EXPECT_TRUE(tap[0].pressed);
+    EXPECT_TRUE(tap[0].released);
+    EXPECT_FALSE(tap[0].held);
+    EXPECT_FALSE(tap[1].pressed || tap[1].released || tap[1].held);
+
+    const auto retap = play("1 press 5 5\n3 release 5 5\n3 press 50 60\n", 3);
+    EXPECT_TRUE(retap[2].released);
+    EXPECT_TRUE(retap[2].pressed);
+    EXPECT_TRUE(retap[2].held);
+    EXPECT_EQ(retap[2].x, 50);
+
+    // Lines out of frame order still play at their frame, file order kept within a frame.
+    const auto sorted = play("3 move 1 1\n2 move 7 7\n3 move 2 2\n", 3);
+    EXPECT_EQ(sorted[1].x, 7);
+    EXPECT_EQ(sorted[2].x, 2);
+}
+
+TEST(AppScript, KeysBelongToTheirFrameOnlineAndAdStatusPersist) {
+    const Script s = Script::parse(
+        "1 keydown back\n1 keyup f2\n2 online 0\n3 ad-status Not Ready\n4 online 1\n5 ad-status auto\n");
+    ScriptPlayer p(s);
+    auto f1 = p.next(1);
+    EXPECT_TRUE(f1.key_down(rt::Key::back));
+    EXPECT_TRUE(f1.key_up(rt::Key::f2));
+    EXPECT_FALSE(f1.key_down(rt::Key::home));
+    auto f2 = p.next(2);
+    EXPECT_FALSE(f2.key_down(rt::Key::back));
+    EXPECT_FALSE(f2.online);
+    EXPECT_FALSE(p.ad_status());
+    auto f3 = p.next(3);
+    EXPECT_FALSE(f3.online);
+    EXPECT_EQ(p.ad_status(), "Not Ready");
+    EXPECT_TRUE(p.next(4).online);
+    EXPECT_EQ(p.ad_status(), "Not Ready");
+    p.next(5);
+    EXPECT_FALSE(p.ad_status());
+    EXPECT_EQ(s.last_frame(), 5u);
+}
+
+TEST(AppScript, BadLinesNameTheLine) {
+    struct Case {
+        std::string text, names;
+    };
+    const std::vector<Case> cases = {
+        {"press 1 2\n", "t.txt:1"},
+        {"0 press 1 2\n", "t.txt:1"},
+        {"# ok\n\n1 jump 1 2\n", "t.txt:3"},
+        {"1 press 1\n", "t.txt:1"},
+        {"1 press 1 2 3\n", "t.txt:1"},
+        {"1 move a 2\n", "t.txt:1"},
+        {"1 keydown space\n", "space"},
+        {"1 keyup\n", "t.txt:1"},
+        {"1 online 2\n", "t.txt:1"},
+        {"1 ad-status\n", "t.txt:1"},
+        {"1\n", "t.txt:1"},
+        {"1.5 press 1 2\n", "t.txt:1"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Script::parse(c.text, "t.txt");
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const OptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(Script::load("/no/such/script.txt"), OptionError);
+}
+
+}  // namespace
+}  // namespace sumfall::app
