@@ -147,5 +147,22 @@ TEST(AppOptions, BinaryRunsHeadlessAndWritesOneTraceLinePerFrame) {
             << lines[i];
 }
 
+TEST(AppOptions, BinaryWritesAScreenshotHeadlessAndRunsAWindowUnderTheDummyDriver) {
+    const auto dir = std::filesystem::temp_directory_path() / "sumfall-app-options";
+    std::filesystem::create_directories(dir);
+    const std::string save = " --save-dir '" + (dir / "save").string() + "'";
+    const auto shot = dir / "shot.png";
+    std::filesystem::remove(shot);
+    BinaryRun r = run_binary("--headless --frames 2 --seed 1 --screenshot '" + shot.string() + "'" + save);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(shot, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+
+    r = run_binary("--frames 3 --seed 1" + save);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace
 }  // namespace sumfall::app
