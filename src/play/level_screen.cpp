@@ -1,23 +1,80 @@
-// Placeholder screens until their behaviour is built.
+// The level controller: set-up from the level table, the win and loss tests, and the HUD.
 #include "play/level_screen.hpp"
 
-#include "state/game.hpp"
+#include <string>
+
+#include "play/blocks.hpp"
+#include "play/level_table.hpp"
+#include "play/tutorial.hpp"
+#include "screens/connection_check.hpp"
+#include "screens/device_keys.hpp"
 
 namespace sumfall::play {
 
+void nivel::on_create() {
+    depth = hud_depth;
+    use_no_shape();
+
+    world().create<screens::teclas_home_back_menu>(x(), y());
+    world().create<tutorial>(x(), y());
+    // Blocks fall while the card is up, but none can be dragged until it goes.
+    state().bloqueo = 0;
+    for (int i = 0; i < 8; ++i) world().create<crear_piezas>(x() + 30 + 60 * i, y() + 220);
+
+    GameState& s = state();
+    for (int k = 1; k <= 5; ++k) {
+        s.numero_final(k) = 0;
+        s.numero_veces(k) = 0;
+    }
+    s.contadores = 0;
+
+    // Only this world's records count: an id of another world leaves every slot empty.
+    if (auto record = find_level(mundo_, s.nivel - 100 * mundo_)) {
+        for (int k = 1; k <= 5; ++k) {
+            s.numero_final(k) = record->orders[static_cast<std::size_t>(k - 1)].target;
+            s.numero_veces(k) = record->orders[static_cast<std::size_t>(k - 1)].count;
+        }
+        s.contadores = record->moves;
+    }
+}
+
+void nivel::on_update() {
+    GameState& s = state();
+    bool any_open = false;
+    for (int k = 1; k <= 5; ++k) any_open = any_open || s.numero_veces(k) > 0;
+
+    if (!any_open) world().go_to("victoria");
+    if (s.contadores <= 0 && any_open) world().go_to("derrota");
+    script_conexion_internet(game());
+}
+
+void nivel::on_draw() {
+    GameState& s = state();
+    rt::World& w = world();
+    w.draw_sprite("spr_fondo_nivel", 0, 240, 400);
+
+    for (int k = 1; k <= 5; ++k) {
+        if (s.numero_veces(k) <= 0) continue;
+        const double sx = slot_x[static_cast<std::size_t>(k - 1)];
+        w.draw_sprite("spr_pieza_numeros", 0, sx, 195, 1, 0.9, 0.9);
+        w.draw_text(std::to_string(s.numero_final(k)), s.fuente_20, sx, 195, rt::black);
+        w.draw_text("x", s.fuente_20, sx, 150);
+        w.draw_text(std::to_string(s.numero_veces(k)), s.fuente_20, sx, 130);
+    }
+
+    w.draw_text(s.lang_movimientos, s.fuente_15, 75, 155);
+    w.draw_text(s.lang_pedidos, s.fuente_15, 300, 105);
+    w.draw_text(s.lang_nivel + "  " + std::to_string(s.nivel - 100 * mundo_), s.fuente_15, 75, 105);
+    w.draw_text(std::to_string(s.contadores), s.fuente_20, 75, 195);
+}
+
 void register_level_screens(Game& game) {
-    game.world.add_screen("nivel_100", [](rt::World&) {});
-    game.world.add_screen("nivel_200", [](rt::World&) {});
-    game.world.add_screen("nivel_300", [](rt::World&) {});
-    game.world.add_screen("nivel_400", [](rt::World&) {});
-    game.world.add_screen("nivel_500", [](rt::World&) {});
-    game.world.add_screen("nivel_600", [](rt::World&) {});
-    game.world.add_screen("nivel_700", [](rt::World&) {});
-    game.world.add_screen("nivel_800", [](rt::World&) {});
-    game.world.add_screen("nivel_900", [](rt::World&) {});
-    game.world.add_screen("nivel_1000", [](rt::World&) {});
-    game.world.add_screen("nivel_1100", [](rt::World&) {});
-    game.world.add_screen("nivel_1200", [](rt::World&) {});
+    for (int m = 1; m <= 12; ++m) {
+        const std::string_view name = nivel_kinds[static_cast<std::size_t>(m - 1)];
+        game.world.add_screen(std::string(name), [name, m](rt::World& w) {
+            w.create_named<nivel>(name, 0, 0, m);
+        });
+    }
 }
 
 }  // namespace sumfall::play

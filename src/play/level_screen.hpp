@@ -1,11 +1,38 @@
-// Registers the screens of this module.
+// The twelve level screens nivel_100 .. nivel_1200: one controller, the world as parameter.
 #pragma once
 
-namespace sumfall {
-class Game;
-}
+#include <array>
+#include <string_view>
+
+#include "state/game.hpp"
 
 namespace sumfall::play {
+
+// Kind and screen names of the level controllers, world 1 .. 12.
+inline constexpr std::array<std::string_view, 12> nivel_kinds = {
+    "nivel_100", "nivel_200", "nivel_300", "nivel_400",  "nivel_500",  "nivel_600",
+    "nivel_700", "nivel_800", "nivel_900", "nivel_1000", "nivel_1100", "nivel_1200"};
+
+// HUD places of order slots 1..5; a closed slot leaves its place empty.
+inline constexpr std::array<double, 5> slot_x = {205, 260, 315, 370, 425};
+
+// The level controller of world `mundo` (1..12): sets the level up from the level table,
+// decides victory and defeat every frame and draws the background and the HUD.
+class nivel : public GameEntity {
+public:
+    // Deeper than anything else on the screen: the HUD lies beneath blocks and the card.
+    static constexpr int hud_depth = 1000;
+
+    explicit nivel(int mundo) : mundo_(mundo) {}
+    int mundo() const { return mundo_; }
+
+    void on_create() override;
+    void on_update() override;
+    void on_draw() override;
+
+private:
+    int mundo_;
+};
 
 void register_level_screens(Game& game);
 
