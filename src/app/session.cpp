@@ -118,10 +118,18 @@ void Session::write_trace() {
     if (trace_) trace_->write(*game_, frame_);
 }
 
-bool Session::step() { return step(player_->next(frame_ + 1)); }
+bool Session::step() {
+    if (ended()) return false;
+    return advance(player_->next(frame_ + 1));
+}
 
 bool Session::step(const rt::InputFrame& input) {
     if (ended()) return false;
+    player_->next(frame_ + 1);  // the script still moves on: its ad status and network hold
+    return advance(input);
+}
+
+bool Session::advance(const rt::InputFrame& input) {
     ++frame_;
     // The script's ad status is read in every frame, whoever supplies the pointer.
     ads_->set_fixed_status(player_->ad_status());

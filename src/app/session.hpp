@@ -75,6 +75,7 @@ public:
 
 private:
     void launch();
+    bool advance(const rt::InputFrame& input);
     void write_trace();
     bool done() const;
     void run_window();
