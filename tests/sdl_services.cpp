@@ -112,6 +112,18 @@ TEST_F(SdlWindow, TurnsEventsIntoFrames) {
     EXPECT_FALSE(in.pressed || in.released);
     EXPECT_TRUE(in.held);
 
+    // Losing focus mid-drag lets go; the late button-up then is no second release.
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_TRUE(in.released);
+    EXPECT_FALSE(in.held);
+    mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_FALSE(in.released || in.pressed || in.held);
+
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

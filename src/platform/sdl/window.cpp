@@ -46,6 +46,8 @@ struct Window::Impl {
     bool video_started = false;
 
     std::deque<PointerAction> waiting;  // pointer actions put off to the next frame
+    PointerAction last{PointerKind::release, 0, 0, 0};  // the newest action seen
+    bool down = false;                                  // as of the newest action seen
     bool finger_down = false;
     SDL_FingerID finger = 0;
 
@@ -92,7 +94,19 @@ struct Window::Impl {
     }
 
     void pointer(const PointerAction& a, rt::InputFrame& in) {
+        // Keep strict press / release turns (a release after we let go, mouse and finger).
+        if ((a.kind == PointerKind::press && down) || (a.kind == PointerKind::release && !down))
+            return;
+        last = a;
+        if (a.kind != PointerKind::move) down = a.kind == PointerKind::press;
         if (!waiting.empty() || !apply(a, in)) waiting.push_back(a);
+    }
+
+    // A window that loses focus mid-drag never hears the button go up: let go for it.
+    void let_go(rt::InputFrame& in) {
+        if (!down) return;
+        finger_down = false;
+        pointer({PointerKind::release, last.x, last.y, last.window_y}, in);
     }
 };
 
@@ -136,6 +150,9 @@ bool Window::pump(rt::InputFrame& in) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.let_go(in);
+                break;
             case SDL_KEYDOWN:
                 if (int k = key_index(e.key.keysym.sym); k >= 0 && !e.key.repeat)
                     in.key_pressed[static_cast<std::size_t>(k)] = true;
