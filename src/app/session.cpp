@@ -182,7 +182,7 @@ void Session::run_window() {
                 step(window_input);
             }
         }
-        window_->present(draw_list(), game_->world.view_x, game_->world.view_y);
+        window_->present(draw_list(), draw_list().view_x, draw_list().view_y);
         // Vsync already paced the present; without it, sleep rather than spin.
         const auto spare = tick - backlog - (clock::now() - last);
         if (spare > std::chrono::milliseconds(2)) std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));
@@ -193,7 +193,7 @@ void Session::screenshot() {
     // Headless there is no window: SDL renders offscreen with the dummy video driver.
     if (!window_) setenv("SDL_VIDEODRIVER", "dummy", 0);
     std::string error;
-    if (!platform::sdl::save_screenshot(draw_list(), game_->world.view_x, game_->world.view_y,
+    if (!platform::sdl::save_screenshot(draw_list(), draw_list().view_x, draw_list().view_y,
                                         *sprites_, asset_dir_, options_.screenshot, 1.0, &error))
         throw std::runtime_error("--screenshot: cannot write '" + options_.screenshot + "'" +
                                  (error.empty() ? "" : ": " + error));

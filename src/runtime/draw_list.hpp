@@ -66,6 +66,9 @@ using DrawOp = std::variant<SpriteOp, TextOp, RectOp, BarOp>;
 
 struct DrawList {
     std::vector<DrawOp> ops;
+    // The view offset when the list was drawn; a screen change later in the frame resets the
+    // world's view but not the picture of this frame.
+    double view_x = 0, view_y = 0;
     void clear() { ops.clear(); }
 };
 

@@ -417,6 +417,8 @@ void World::run_frame(const InputFrame& input) {
             draw_list_.ops.emplace_back(op);
         }
     };
+    draw_list_.view_x = view_x;
+    draw_list_.view_y = view_y;
     draw_layers(false);
     {
         std::vector<Entity*> order;
