@@ -197,6 +197,11 @@ bool Window::pump(rt::InputFrame& in) {
             default: break;
         }
     }
+    // Window units per view unit, so a drag in window units can be turned into view units.
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(m.window, &ww, &wh);
+    SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
+    in.window_scale = m.geometry().scale * ww / std::max(ow, 1);
     return open;
 }
 
