@@ -14,6 +14,7 @@ struct InputFrame {
     bool released = false;  // the pointer went up in this frame
     double x = 0, y = 0;    // pointer position, view-relative units (0..480, 0..800)
     double window_y = 0;    // the window pointer's y, window units (for scrolling)
+    double window_scale = 1;  // window units per view unit (1 when headless)
     std::array<bool, static_cast<std::size_t>(Key::count)> key_pressed{};
     std::array<bool, static_cast<std::size_t>(Key::count)> key_released{};
     bool online = true;
