@@ -1,9 +1,39 @@
-// The blocks of the board and the spawner above each column.
+// The blocks of the board, the spawner above each column, and the sparkles a push leaves.
+//
+// Sections: looks and the world's mix · the spawner · the three block kinds · sparkles.
+// A block is resting when both its speeds are 0; a moving block that touches a resting one
+// merges into it, two moving blocks that touch are both removed.
 #pragma once
+
+#include <string_view>
 
 #include "state/game.hpp"
 
 namespace sumfall::play {
+
+// --- looks and the world's mix -----------------------------------------------------------------
+
+// The looks of the two number kinds; the name is the image drawn and selects the rules.
+inline constexpr std::string_view spr_pieza_numeros = "spr_pieza_numeros";    // plain
+inline constexpr std::string_view spr_pieza_rainbow = "spr_pieza_rainbow";    // red
+inline constexpr std::string_view spr_pieza_multiple = "spr_pieza_multiple";  // multiplier
+inline constexpr std::string_view spr_pieza_solida = "spr_pieza_solida";
+
+// What a new block of the spawner becomes.
+enum class salida { plain, multiplier, red, solid };
+struct resultado_mezcla {
+    salida tipo = salida::plain;
+    int numero = 0;  // the value of a plain block; 2 for the multiplier
+};
+
+// The world's mix: the outcome of the draw r = 1..100 in world w = 1..12.
+resultado_mezcla mezcla_mundo(int w, int r);
+// The world a level id belongs to (101..199 → 1, ..., 1201..1299 → 12), kept within 1..12.
+int mundo_de_nivel(int nivel);
+// The red value draw: 1..10, each with the chance 1/10.
+int valor_rojo(rt::Random& random);
+
+// --- the spawner -----------------------------------------------------------------------------
 
 // Makes a new block whenever its spot at the top of the column is clear.
 class crear_piezas : public GameEntity {
@@ -11,6 +41,116 @@ public:
     static constexpr std::string_view kind = "crear_piezas";
     void on_create() override;
     void on_update() override;
+
+private:
+    rt::KindSet bloques_;
+};
+
+// --- the three block kinds -----------------------------------------------------------------------
+
+// What every block shares: the 60-unit half-open box and the fall rule.
+class pieza : public GameEntity {
+public:
+    void on_create() override;
+
+protected:
+    // Falls at 10 units a frame until the point 30 below lies in a block or y passes 745.
+    void script_gravedad_crearpieza();
+
+    rt::KindSet bloques_;
+};
+
+// A block with a value: the drag and the merge, shared by the blue/yellow and the red kind.
+class pieza_valor : public pieza {
+public:
+    int numero = 1;
+    std::string_view spr = spr_pieza_numeros;
+    int spr_index = 0;
+    double alpha = 1;
+    int variable_seleccion = 0;
+
+    pieza_valor() { takes_contacts = true; }
+    void on_create() override;
+    void on_contact(rt::Entity& other) override;
+    void on_draw() override;
+    void describe(rt::FieldSink& out) const override;
+
+    bool resting() const { return hspeed == 0 && vspeed == 0; }
+
+protected:
+    // Slid off the board at the side: wholly outside the view, no longer dragged and not
+    // heading back, so it can never return. Such a block is removed, or a player could pile
+    // up blocks sliding on without end.
+    bool perdida() const;
+    // Select, hold with the four pushes, release; `puede` is whether this block may be dragged.
+    void arrastre(bool puede);
+    // Whether this block, absorbing `other`, multiplies instead of adding.
+    virtual bool multiplica(const pieza_valor& other) const = 0;
+    virtual std::string texto() const;
+
+private:
+    rt::KindSet solidas_, rojas_;
+};
+
+// Blue number block (plain look) or yellow multiplier block (multiplier look).
+class pieza_numeros : public pieza_valor {
+public:
+    static constexpr std::string_view kind = "pieza_numeros";
+
+    // A block of the spawner: its value and look come from the world's mix.
+    pieza_numeros() = default;
+    // A block with a given value and look, skipping the mix (hand-built boards).
+    pieza_numeros(int numero_fijo, std::string_view look) : mezcla_(false) {
+        numero = numero_fijo;
+        spr = look;
+    }
+
+    void on_create() override;
+    void on_update() override;
+
+    // Draws r and applies the world's mix: stays plain or multiplier, or hands over to a red
+    // or solid block in its place.
+    void script_porcentaje_piezas();
+
+protected:
+    bool multiplica(const pieza_valor& other) const override;
+    std::string texto() const override;
+
+private:
+    bool mezcla_ = true;
+};
+
+// Red block: draws a new value after every merge while in the red look.
+class pieza_rainbow : public pieza_valor {
+public:
+    static constexpr std::string_view kind = "pieza_rainbow";
+    int variable_turno = 0;
+
+    void on_create() override;
+    void on_update() override;
+    void describe(rt::FieldSink& out) const override;
+
+protected:
+    bool multiplica(const pieza_valor& other) const override;
+};
+
+// White block: never moves by a drag and never merges; others rest on it.
+class pieza_solida : public pieza {
+public:
+    static constexpr std::string_view kind = "pieza_solida";
+    void on_update() override;
+    void on_draw() override;
+};
+
+// --- sparkles --------------------------------------------------------------------------------
+
+// Left along a pushed block's way: plays its animation once, one image a frame.
+class estrellas : public GameEntity {
+public:
+    static constexpr std::string_view kind = "estrellas";
+    void on_create() override;
+    void on_draw() override;
+    void on_animation_end() override;
 };
 
 }  // namespace sumfall::play
