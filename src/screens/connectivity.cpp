@@ -1,12 +1,33 @@
-// Placeholder screens until their behaviour is built.
+// The offline screen: it tests the connection itself and restarts the game when it is back.
 #include "screens/connectivity.hpp"
 
-#include "state/game.hpp"
+#include "screens/device_keys.hpp"
 
 namespace sumfall::screens {
 
+void error_internet::on_create() {
+    use_no_shape();
+    rt::World& w = world();
+    w.layers[0] = {"spr_fondo_error", 0, 0, false};
+    // The texts must not lie under a foreground layer.
+    if (w.layers[1].foreground) w.layers[1].foreground = false;
+    w.create<teclas_home_back_menu>(x(), y());
+}
+
+void error_internet::on_update() {
+    // Frozen behind a dialog, this does not run: no restart while a dialog is up.
+    if (game().online()) world().restart_game();
+}
+
+void error_internet::on_draw() {
+    rt::World& w = world();
+    const GameState& s = state();
+    w.draw_text(s.lang_error_internet_1, s.fuente_15, w.view_x + 240, w.view_y + 400);
+    w.draw_text(s.lang_error_internet_2, s.fuente_15, w.view_x + 240, w.view_y + 550);
+}
+
 void register_offline(Game& game) {
-    game.world.add_screen("error_internet", [](rt::World&) {});
+    game.world.add_screen("error_internet", [](rt::World& w) { w.create<error_internet>(0, 0); });
 }
 
 }  // namespace sumfall::screens

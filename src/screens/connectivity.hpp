@@ -1,11 +1,20 @@
-// Registers the screens of this module.
+// The offline screen `error_internet`: two lines of text until the device is online again.
 #pragma once
 
-namespace sumfall {
-class Game;
-}
+#include <string_view>
+
+#include "state/game.hpp"
 
 namespace sumfall::screens {
+
+// Restarts the whole game, as at launch, once the device reports a connection.
+class error_internet : public GameEntity {
+public:
+    static constexpr std::string_view kind = "error_internet";
+    void on_create() override;
+    void on_update() override;
+    void on_draw() override;
+};
 
 void register_offline(Game& game);
 
