@@ -1,6 +1,7 @@
 // The command line: every option parsed, every bad one refused with a line naming it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -85,7 +86,7 @@ struct BinaryRun {
 };
 
 BinaryRun run_binary(const std::string& args) {
-    const auto dir = std::filesystem::temp_directory_path() / "sumfall-app-options";
+    const auto dir = std::filesystem::temp_directory_path() / ("sumfall-app-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto err_file = dir / "stderr.txt";
     const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") +
@@ -104,7 +105,7 @@ int line_count(const std::string& s) {
 }
 
 TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
-    const auto dir = std::filesystem::temp_directory_path() / "sumfall-app-options";
+    const auto dir = std::filesystem::temp_directory_path() / ("sumfall-app-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string save = " --save-dir '" + (dir / "save").string() + "'";
     {
@@ -131,7 +132,7 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
 }
 
 TEST(AppOptions, BinaryRunsHeadlessAndWritesOneTraceLinePerFrame) {
-    const auto dir = std::filesystem::temp_directory_path() / "sumfall-app-options";
+    const auto dir = std::filesystem::temp_directory_path() / ("sumfall-app-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto trace = dir / "run.jsonl";
     std::filesystem::remove(trace);
@@ -148,7 +149,7 @@ TEST(AppOptions, BinaryRunsHeadlessAndWritesOneTraceLinePerFrame) {
 }
 
 TEST(AppOptions, BinaryWritesAScreenshotHeadlessAndRunsAWindowUnderTheDummyDriver) {
-    const auto dir = std::filesystem::temp_directory_path() / "sumfall-app-options";
+    const auto dir = std::filesystem::temp_directory_path() / ("sumfall-app-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string save = " --save-dir '" + (dir / "save").string() + "'";
     const auto shot = dir / "shot.png";
