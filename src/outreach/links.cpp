@@ -1,26 +1,124 @@
-// Placeholder link buttons until the outreach buttons are built.
+// The more-games, rating and social buttons, and the outreach texts of every language.
 #include "outreach/links.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "outreach/settings.hpp"
 
 namespace sumfall::outreach {
 
-void boton_ir_more_games::on_create() { sprite = "spr_boton_ir_more_games"; }
-void boton_ir_more_games::on_update() {}
-void boton_ir_more_games::on_draw() {}
-void boton_ir_more_games::describe(rt::FieldSink& out) const { out("alpha_games", alpha_games); }
+namespace {
+
+constexpr std::array<outreach_texts, 10> text_table{{
+    {"more games", "More Games", "Value"},                          // 0 English
+    {"más juegos", "Más Juegos", "Valorar"},                        // 1 Spanish
+    {"plus de jeux", "Plus de Jeux", "Valeur"},                     // 2 French
+    {"mehr Spiele", "Mehr Spiele", "Wert"},                         // 3 German
+    {"altri giochi", "Altri Giochi", "Valore"},                     // 4 Italian
+    {"mais jogos", "Mais Jogos", "Valor"},                          // 5 Portuguese
+    {"Daha fazla oyun", "Daha Fazla Oyun", "Değer"},                // 6 Turkish
+    {"больше игр", "больше игр", "значение"},                       // 7 Russian
+    {"lebih banyak permainan", "Lebih Banyak Permainan", "Nilai"},  // 8 Malay
+    {"more games", "More Games", "Value"},                          // 9 Japanese
+}};
+
+}  // namespace
+
+const outreach_texts& texts_for(int language) {
+    if (language < 0 || language >= static_cast<int>(text_table.size())) return text_table[0];
+    return text_table[static_cast<std::size_t>(language)];
+}
+
+rt::Font more_games_label_font(const GameState& state) {
+    switch (state.language) {
+        case 6:  // Turkish
+        case 9:  // Japanese
+            return state.fuente_12;
+        case 8:  // Malay: the longest label
+            return state.fuente_8;
+        default: return state.fuente_15;
+    }
+}
+
+// --- outreach_button ------------------------------------------------------------------------
+
+void outreach_button::describe(rt::FieldSink& out) const { out("alpha_games", alpha_games); }
+
+bool outreach_button::tapped() {
+    const rt::InputFrame& in = world().input();
+    const bool over = contains(world().pointer_x(), world().pointer_y());
+    alpha_games = in.held && over ? 0.5 : 1;
+    return in.released && over;
+}
+
+void outreach_button::draw_image(bool animated) {
+    const int frame = animated ? static_cast<int>(std::floor(image_index)) : 0;
+    world().draw_sprite(sprite, frame, x(), y(), alpha_games);
+}
+
+// --- boton_ir_more_games ----------------------------------------------------------------------
+
+void boton_ir_more_games::on_create() {
+    sprite = "spr_boton_ir_more_games";
+    image_speed = animation_speed;
+}
+
+void boton_ir_more_games::on_update() {
+    if (!tapped()) return;
+    game().send_event("AAA_MG_BOTON_MG");
+    game().play_sound("sound_click", 50, false);
+    world().go_to("more_games");
+}
+
+void boton_ir_more_games::on_draw() {
+    draw_image(true);
+    world().draw_text(std::string(texts_for(state().language).more_games_label),
+                      more_games_label_font(state()), x(), y() - 20, rt::white, alpha_games);
+}
+
+// --- valorar ----------------------------------------------------------------------------------
 
 void valorar::on_create() { sprite = "spr_valorar"; }
-void valorar::on_update() {}
-void valorar::on_draw() {}
-void valorar::describe(rt::FieldSink& out) const { out("alpha_games", alpha_games); }
 
-void batalla_twiter::on_create() { sprite = "spr_batalla_twiter"; }
-void batalla_twiter::on_update() {}
-void batalla_twiter::on_draw() {}
-void batalla_twiter::describe(rt::FieldSink& out) const { out("alpha_games", alpha_games); }
+void valorar::on_update() {
+    if (!tapped()) return;
+    game().send_event("BBB_VALORAR");
+    game().open_link(settings::store_link);
+}
 
-void batalla_youtube::on_create() { sprite = "spr_batalla_youtube"; }
-void batalla_youtube::on_update() {}
-void batalla_youtube::on_draw() {}
-void batalla_youtube::describe(rt::FieldSink& out) const { out("alpha_games", alpha_games); }
+void valorar::on_draw() {
+    world().draw_text(std::string(texts_for(state().language).rating_label), state().fuente_15,
+                      x(), y() - 40, rt::white, alpha_games);
+    draw_image(false);
+}
+
+// --- batalla_twiter, batalla_youtube ----------------------------------------------------------
+
+void batalla_twiter::on_create() {
+    sprite = "spr_batalla_twiter";
+    image_speed = animation_speed;
+}
+
+void batalla_twiter::on_update() {
+    if (!tapped()) return;
+    game().play_sound("sound_click", 50, false);
+    game().open_link(settings::twitter_link);
+}
+
+void batalla_twiter::on_draw() { draw_image(true); }
+
+void batalla_youtube::on_create() {
+    sprite = "spr_batalla_youtube";
+    image_speed = animation_speed;
+}
+
+void batalla_youtube::on_update() {
+    if (!tapped()) return;
+    game().play_sound("sound_click", 50, false);
+    game().open_link(settings::youtube_link);
+}
+
+void batalla_youtube::on_draw() { draw_image(true); }
 
 }  // namespace sumfall::outreach
