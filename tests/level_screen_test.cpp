@@ -1,9 +1,11 @@
 // The level screens: set-up from the level table, the win and loss rules, and the HUD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
