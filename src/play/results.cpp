@@ -1,13 +1,102 @@
-// Placeholder screens until their behaviour is built.
+// The result screens: what a win or a loss records the moment its screen opens, and the tap on.
 #include "play/results.hpp"
 
-#include "state/game.hpp"
+#include <string>
+
+#include "outreach/ads.hpp"
+#include "screens/connection_check.hpp"
+#include "screens/device_keys.hpp"
+#include "state/save.hpp"
 
 namespace sumfall::play {
 
+namespace {
+constexpr int blink_frames = 30;  // half a second
+}  // namespace
+
+void result_screen::start_blink() {
+    set_timer(0, blink_frames);
+    parpadeo = 0;
+}
+
+void result_screen::on_timer(int i) {
+    if (i != 0) return;
+    parpadeo = parpadeo == 1 ? 0 : 1;
+    set_timer(0, blink_frames);
+}
+
+void result_screen::on_update() {
+    rt::World& w = world();
+    const rt::InputFrame& in = w.input();
+    // The drag that ended the level may still be held: only a press seen here arms the tap.
+    if (in.pressed) pulsar = 1;
+    const double px = w.pointer_x(), py = w.pointer_y();
+    if (in.released && px > 0 && px < 480 && py > 0 && py < 650 && pulsar == 1) w.go_to(leads_to());
+    script_conexion_internet(game());
+}
+
+void result_screen::on_draw() {
+    const GameState& s = state();
+    world().draw_text(title(), s.fuente_30, 240, 370);
+    if (parpadeo == 1) world().draw_text(s.lang_tocar_para_empezar, s.fuente_30, 240, 430);
+}
+
+void result_screen::describe(rt::FieldSink& out) const {
+    out("pulsar", pulsar);
+    out("parpadeo", parpadeo);
+}
+
+void victoria::on_create() {
+    use_no_shape();
+    game().play_sound("sound_final_stage", 50, false);
+    world().create<screens::teclas_home_back_menu>(x(), y());
+    world().create<outreach::AddBanner>(x(), y());
+    world().create<outreach::ShowInterstitial>(x(), y());
+
+    // Every progress field is compared at its own turn, so two fields holding the same id
+    // are both raised, each with its event.
+    GameState& s = state();
+    for (int nn = 1; nn <= 20; ++nn) {
+        int& progress = s.mundo(nn);
+        if (s.nivel != progress) continue;
+        progress += 1;
+        game().send_event("NIVEL PASADO " + std::to_string(s.nivel));
+    }
+
+    pulsar = 0;
+    start_blink();
+    script_guardar__datos(game());
+}
+
+void derrota::on_create() {
+    use_no_shape();
+    world().create<screens::teclas_home_back_menu>(x(), y());
+    game().play_sound("sound_derrota", 50, false);
+    pulsar = 0;
+    game().send_event("DERROTAS");
+    world().create<outreach::AddBanner>(x(), y());
+
+    // One interstitial every third defeat, counted across runs through the save file.
+    GameState& s = state();
+    s.intersticial += 1;
+    if (s.intersticial > 2) {
+        s.intersticial = 0;
+        world().create<outreach::ShowInterstitial>(x(), y());
+    }
+
+    script_guardar__datos(game());
+    start_blink();
+}
+
 void register_result_screens(Game& game) {
-    game.world.add_screen("victoria", [](rt::World&) {});
-    game.world.add_screen("derrota", [](rt::World&) {});
+    game.world.add_screen("victoria", [](rt::World& w) {
+        w.layers[0] = {"spr_fondo_resultado", 0, 0, false};
+        w.create<victoria>(0, 0);
+    });
+    game.world.add_screen("derrota", [](rt::World& w) {
+        w.layers[0] = {"spr_fondo_resultado", 0, 0, false};
+        w.create<derrota>(0, 0);
+    });
 }
 
 }  // namespace sumfall::play
