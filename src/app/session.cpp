@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
-#include "app/analytics_log.hpp"
+#include "platform/analytics_file.hpp"
 #include "platform/ini_file.hpp"
+#include "platform/sdl/desktop_ads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "state/save.hpp"
 
@@ -75,15 +77,25 @@ Session::Session(Options options, SessionExtras extras)
         services_.ini = std::make_unique<platform::IniFile>(save_dir_);
         services_.device = platform::sdl::make_device();
         services_.links = platform::sdl::make_links();
-        const std::string log_name = SUMFALL_ANALYTICS_FILE;
-        if (log_name.empty())
-            services_.analytics = std::make_unique<platform::headless::NullAnalytics>();
-        else
-            services_.analytics = std::make_unique<AnalyticsLog>(
-                (std::filesystem::path(save_dir_) / log_name).string());
+        std::string analytics_error;
+        services_.analytics =
+            platform::make_analytics_file(save_dir_, SUMFALL_ANALYTICS_FILE, &analytics_error);
+        if (!analytics_error.empty()) std::cerr << "sumfall: " << analytics_error << "\n";
         network_ = platform::sdl::make_network();
     }
     services_.ads = std::move(ads);
+    // A window shows the desktop house ads (none when the build turned ads off); a replayed
+    // script keeps the headless twin, so the script's ad status still holds.
+    if (window_ && !has_script_) {
+        spare_ads_ = std::move(services_.ads);
+        if (auto desktop = platform::sdl::make_desktop_ads(*sprites_)) {
+            desktop_ads_ = desktop.get();
+            services_.device = platform::sdl::make_ad_display(std::move(services_.device), *desktop);
+            services_.ads = std::move(desktop);
+        } else {
+            services_.ads = std::make_unique<platform::sdl::NoAds>();
+        }
+    }
 
     game_ = std::make_unique<Game>(services_, *sprites_, seed_);
     if (extras_.before_launch) extras_.before_launch(*game_);
@@ -179,10 +191,18 @@ void Session::run_window() {
                 step();  // a replayed script drives the game; the window only shows it
             } else {
                 window_input.online = network_->connected();
-                step(window_input);
+                // The window's input carries over frames; the ads filter this frame's copy.
+                rt::InputFrame input = window_input;
+                if (desktop_ads_) desktop_ads_->filter_input(input);
+                step(input);
             }
         }
-        window_->present(draw_list(), draw_list().view_x, draw_list().view_y);
+        // The ads draw over the game's picture for this present only.
+        rt::DrawList& picture = game_->world.draw_list();
+        const auto game_ops = static_cast<std::ptrdiff_t>(picture.ops.size());
+        if (desktop_ads_) desktop_ads_->append_overlay(picture);
+        window_->present(picture, picture.view_x, picture.view_y);
+        picture.ops.erase(picture.ops.begin() + game_ops, picture.ops.end());
         // Vsync already paced the present; without it, sleep rather than spin.
         const auto spare = tick - backlog - (clock::now() - last);
         if (spare > std::chrono::milliseconds(2)) std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));

@@ -22,6 +22,7 @@
 
 namespace sumfall::platform::sdl {
 class Window;
+class DesktopAds;
 }
 
 namespace sumfall::app {
@@ -97,6 +98,8 @@ private:
     std::unique_ptr<platform::Network> network_;
     platform::Services services_;
     platform::headless::HeadlessAds* ads_ = nullptr;
+    std::unique_ptr<platform::AdService> spare_ads_;     // the twin, while desktop ads serve
+    platform::sdl::DesktopAds* desktop_ads_ = nullptr;  // in services_; null without them
     std::unique_ptr<Game> game_;
     unsigned long frame_ = 0;
 };

@@ -1,0 +1,120 @@
+// The desktop house ads: one banner slot, interstitials that load, show and wait for the
+// player, and their place in the frame's input and picture.
+#include "platform/sdl/desktop_ads.hpp"
+
+#include <cmath>
+
+#include "platform/sdl/sdl_platform.hpp"
+
+#ifndef SUMFALL_ADS
+#define SUMFALL_ADS 1
+#endif
+
+namespace sumfall::platform::sdl {
+
+DesktopAds::DesktopAds(const rt::SpriteSet& sprites)
+    : banner_art_width_(sprites.get("spr_house_banner").width) {
+    sprites.get("spr_house_ad");  // fails here, at start, when the art is missing
+}
+
+void DesktopAds::init(std::string_view interstitial_unit_id) {
+    interstitial_unit_ = interstitial_unit_id;
+}
+
+void DesktopAds::add_banner(std::string_view banner_unit_id, int) {
+    banner_unit_ = banner_unit_id;
+    banner_up_ = true;
+}
+
+int DesktopAds::banner_width() { return static_cast<int>(std::lround(banner_art_width_ * scale_)); }
+
+void DesktopAds::move_banner(int x, int y) {
+    // Kept in view units: the banner stays where the game put it if the window is resized.
+    banner_x_ = x / scale_;
+    banner_y_ = y / scale_;
+}
+
+void DesktopAds::remove_banner() { banner_up_ = false; }
+
+void DesktopAds::load_interstitial() {
+    if (!loading_since_) loading_since_ = frames_;
+}
+
+bool DesktopAds::ready() const {
+    return loading_since_ && frames_ - *loading_since_ >= ready_after_frames;
+}
+
+std::string DesktopAds::interstitial_status() {
+    if (shown_at_) return "Showing";
+    if (ready()) return "Ready";
+    return loading_since_ ? "Loading" : "None";
+}
+
+void DesktopAds::show_interstitial() {
+    if (interstitial_status() != "Ready") return;
+    loading_since_.reset();  // shown: the next show needs a new load
+    shown_at_ = frames_;
+    house_ad_ = shows_ % house_ad_count;
+    ++shows_;
+}
+
+void DesktopAds::tick(unsigned long) { ++frames_; }
+
+void DesktopAds::set_display_scale(double scale) {
+    if (scale > 0 && std::isfinite(scale)) scale_ = scale;
+}
+
+void DesktopAds::filter_input(rt::InputFrame& in) {
+    set_display_scale(in.window_scale);
+    if (!shown_at_) return;
+    if (in.released) {
+        const double dx = in.x - close_x, dy = in.y - close_y;
+        const bool on_close = dx * dx + dy * dy <= close_radius * close_radius;
+        if (on_close || frames_ - *shown_at_ >= tap_anywhere_after_frames) shown_at_.reset();
+    }
+    // The interstitial covers the game: the pointer is its, the dismissing tap included.
+    in.pressed = in.held = in.released = false;
+}
+
+void DesktopAds::append_overlay(rt::DrawList& list) const {
+    auto corner_sprite = [&](std::string_view name, int frame, double x, double y) {
+        rt::SpriteOp op;
+        op.name = name;
+        op.frame = frame;
+        op.x = list.view_x + x;
+        op.y = list.view_y + y;
+        op.from_corner = true;
+        list.ops.emplace_back(op);
+    };
+    if (banner_up_) corner_sprite("spr_house_banner", 0, banner_x_, banner_y_);
+    if (shown_at_) corner_sprite("spr_house_ad", house_ad_, 0, 0);
+}
+
+std::unique_ptr<DesktopAds> make_desktop_ads(const rt::SpriteSet& sprites) {
+    if (!SUMFALL_ADS) return nullptr;
+    return std::make_unique<DesktopAds>(sprites);
+}
+
+namespace {
+
+class AdDisplay final : public Device {
+public:
+    AdDisplay(std::unique_ptr<Device> inner, const DesktopAds& ads)
+        : inner_(std::move(inner)), ads_(ads) {}
+    std::string os_kind() const override { return inner_->os_kind(); }
+    int display_width_px() const override {
+        return static_cast<int>(std::lround(view_width * ads_.display_scale()));
+    }
+
+private:
+    std::unique_ptr<Device> inner_;
+    const DesktopAds& ads_;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> make_ad_display(std::unique_ptr<Device> inner, const DesktopAds& ads) {
+    return std::make_unique<AdDisplay>(std::move(inner), ads);
+}
+
+}  // namespace sumfall::platform::sdl

@@ -1,0 +1,107 @@
+// Ads on the desktop: a house banner across the top of the display and full-screen house
+// interstitials, drawn over the game from our own art and dismissed by the player.
+//
+// The game talks to it through AdService; the window loop gives it two calls a frame:
+// filter_input() before the game's frame (it takes the display scale from the input, lets
+// the player dismiss an interstitial and keeps the pointer from the game while one is up) and
+// append_overlay() before presenting (the banner and the interstitial over the game).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/services.hpp"
+#include "runtime/draw_list.hpp"
+#include "runtime/input.hpp"
+#include "runtime/sprites.hpp"
+
+namespace sumfall::platform::sdl {
+
+class DesktopAds : public AdService {
+public:
+    // An interstitial is "Ready" this many frames (counted by tick) after its load.
+    static constexpr unsigned long ready_after_frames = 90;
+    // From this many frames after it came up, a tap anywhere closes an interstitial;
+    // before that only a tap on its close button does.
+    static constexpr unsigned long tap_anywhere_after_frames = 180;
+    // The close button of the house art: a circle centred at (445, 35), view units.
+    static constexpr double close_x = 445, close_y = 35, close_radius = 32;
+    static constexpr int house_ad_count = 3;
+
+    // `sprites` must hold spr_house_banner and spr_house_ad and outlive the service.
+    explicit DesktopAds(const rt::SpriteSet& sprites);
+
+    // --- AdService ------------------------------------------------------------------------
+    // Initialising again changes nothing that is up or loading.
+    void init(std::string_view interstitial_unit_id) override;
+    // One banner slot: adding while a banner is up leaves that one banner.
+    void add_banner(std::string_view banner_unit_id, int banner_type) override;
+    int banner_width() override;  // the art's width in display pixels
+    void move_banner(int x, int y) override;
+    void remove_banner() override;
+    // Starts a load unless one is already loading or ready.
+    void load_interstitial() override;
+    // "Ready" from ready_after_frames after a load until it is shown; "Loading" before;
+    // "Showing" while one is up; "None" otherwise.
+    std::string interstitial_status() override;
+    // Shows the loaded interstitial; does nothing unless the status reads "Ready".
+    void show_interstitial() override;
+    void tick(unsigned long frame) override;
+
+    // --- the window loop --------------------------------------------------------------------
+    void filter_input(rt::InputFrame& in);
+    // View units at the list's view: from-corner sprites in front of all the game drew.
+    void append_overlay(rt::DrawList& list) const;
+
+    // Display pixels per view unit (the window's scale; 1 until the first input).
+    double display_scale() const { return scale_; }
+    void set_display_scale(double scale);
+
+    // What the player sees.
+    bool banner_up() const { return banner_up_; }
+    double banner_x() const { return banner_x_; }  // view units
+    double banner_y() const { return banner_y_; }
+    bool interstitial_up() const { return shown_at_.has_value(); }
+    int house_ad_frame() const { return house_ad_; }
+
+private:
+    bool ready() const;
+
+    double banner_art_width_;
+    double scale_ = 1;
+    unsigned long frames_ = 0;  // tick() calls so far
+
+    std::string interstitial_unit_, banner_unit_;
+    bool banner_up_ = false;
+    double banner_x_ = 0, banner_y_ = 0;
+
+    std::optional<unsigned long> loading_since_;
+    std::optional<unsigned long> shown_at_;
+    int house_ad_ = 0;
+    int shows_ = 0;
+};
+
+// Ads turned off: nothing is ever shown and no interstitial is ever ready.
+class NoAds final : public AdService {
+public:
+    void init(std::string_view) override {}
+    void add_banner(std::string_view, int) override {}
+    int banner_width() override { return 0; }
+    void move_banner(int, int) override {}
+    void remove_banner() override {}
+    void load_interstitial() override {}
+    std::string interstitial_status() override { return "None"; }
+    void show_interstitial() override {}
+};
+
+// The desktop ad service of this build, or null when the build turned ads off (SUMFALL_ADS).
+std::unique_ptr<DesktopAds> make_desktop_ads(const rt::SpriteSet& sprites);
+
+// On the desktop the game's display is its view in the window: `inner`'s OS kind, and the
+// view's width in the ad service's display pixels, so a banner centred by the game lands in
+// the middle of the view.
+std::unique_ptr<Device> make_ad_display(std::unique_ptr<Device> inner, const DesktopAds& ads);
+
+}  // namespace sumfall::platform::sdl
