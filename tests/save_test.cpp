@@ -1,0 +1,319 @@
+// The save file: what the routines write, what they read back from files of every shape, and
+// that a store failing at any step leaves the old file whole.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "lang/fonts.hpp"
+#include "lang/strings.hpp"
+#include "platform/headless/headless_services.hpp"
+#include "platform/ini_file.hpp"
+#include "state/game.hpp"
+#include "state/save.hpp"
+
+namespace sumfall {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path fixtures = fs::path(SUMFALL_TEST_DIR) / "fixtures" / "save";
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream b;
+    b << in.rdbuf();
+    return b.str();
+}
+
+// Makes one step of a store fail, the others pass through to the real file system.
+class FailingFiles : public platform::FileSystem {
+public:
+    enum class Step { none, make_folder, write_half, rename, sync_folder };
+    explicit FailingFiles(Step fail) : fail_(fail), real_(platform::real_file_system()) {}
+
+    std::optional<std::string> read(const fs::path& f) override { return real_->read(f); }
+    bool make_folder(const fs::path& d) override {
+        return fail_ != Step::make_folder && real_->make_folder(d);
+    }
+    bool write_synced(const fs::path& f, std::string_view text) override {
+        // Half the text reaches the disk, then the write fails (disk full, I/O error).
+        if (fail_ == Step::write_half) {
+            real_->write_synced(f, text.substr(0, text.size() / 2));
+            return false;
+        }
+        return real_->write_synced(f, text);
+    }
+    bool rename(const fs::path& a, const fs::path& b) override {
+        return fail_ != Step::rename && real_->rename(a, b);
+    }
+    bool sync_folder(const fs::path& d) override {
+        return fail_ != Step::sync_folder && real_->sync_folder(d);
+    }
+    void remove(const fs::path& f) override { real_->remove(f); }
+
+private:
+    Step fail_;
+    std::unique_ptr<platform::FileSystem> real_;
+};
+
+// A game by hand over a fresh save folder; nothing is set up on screen.
+struct SaveRig {
+    fs::path dir;
+    rt::SpriteSet sprites = rt::SpriteSet::load(SUMFALL_ASSET_DIR "/sprites.txt");
+    platform::Services services;
+    std::unique_ptr<Game> game;
+
+    explicit SaveRig(std::unique_ptr<platform::FileSystem> files = platform::real_file_system()) {
+        std::string p = (fs::temp_directory_path() / "sumfall-save-XXXXXX").string();
+        dir = mkdtemp(p.data());
+        services = platform::headless::make_services(
+            std::make_unique<platform::IniFile>(dir.string(), std::move(files)));
+        game = std::make_unique<Game>(services, sprites, 1);
+    }
+    ~SaveRig() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    GameState& state() { return game->state; }
+    fs::path file() const { return dir / "data.ini"; }
+    std::string text() const { return read_text(file()); }
+    void put(const fs::path& fixture) { fs::copy_file(fixture, file(), fs::copy_options::overwrite_existing); }
+    void put_text(const std::string& t) { std::ofstream(file(), std::ios::binary) << t; }
+
+    // What the title screen does at each opening: defaults, then the load.
+    void open_title() {
+        state().write_defaults();
+        script_cargar_datos(*game);
+    }
+    std::vector<long long> saves() const {
+        std::vector<long long> keys;
+        for (auto& e : game->world.events().events)
+            if (e.type == "save") keys.push_back(std::get<long long>(*e.arg("keys")));
+        return keys;
+    }
+};
+
+// The saved fields as a map: stage, language, intersticial, mundo_01 .. mundo_20.
+std::map<std::string, int> saved_fields(GameState& s) {
+    std::map<std::string, int> out{{"stage", s.stage}, {"language", s.language}, {"intersticial", s.intersticial}};
+    for (int nn = 1; nn <= 20; ++nn) out[(nn < 10 ? "mundo_0" : "mundo_") + std::to_string(nn)] = s.mundo(nn);
+    return out;
+}
+std::map<std::string, int> defaults_with(std::map<std::string, int> changes) {
+    GameState fresh;
+    auto out = saved_fields(fresh);
+    for (auto& [k, v] : changes) out.at(k) = v;
+    return out;
+}
+
+// Section → its lines, as the file holds them.
+std::map<std::string, std::vector<std::string>> sections_of(const std::string& text) {
+    std::map<std::string, std::vector<std::string>> out;
+    std::string current;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            current = line.substr(1, line.find(']') - 1);
+            out[current];
+        } else {
+            out[current].push_back(line);
+        }
+    }
+    return out;
+}
+
+TEST(Save, WritesTheTwentyThreeKeysOneSectionEach) {
+    SaveRig rig;
+    rig.state().mundo_03 = 302;
+    rig.state().intersticial = 2;
+    rig.state().language = 7;
+    script_guardar__datos(*rig.game);
+    EXPECT_EQ(rig.saves(), std::vector<long long>{23});
+
+    std::map<std::string, std::vector<std::string>> want{
+        {"SEC1", {"global.stage = 1"}}, {"SEC7", {"global.language = 7"}},
+        {"SEC8", {"global.intersticial = 2"}}};
+    for (int nn = 1; nn <= 20; ++nn) {
+        char key[32];
+        std::snprintf(key, sizeof key, "global.mundo_%02d = %d", nn, nn == 3 ? 302 : nn * 100 + 1);
+        want["SEC" + std::to_string(10 + nn)] = {key};
+    }
+    EXPECT_EQ(sections_of(rig.text()), want) << rig.text();
+    EXPECT_FALSE(fs::exists(rig.dir / "data.ini.tmp"));
+}
+
+TEST(Save, TheLanguageKeyAloneMakesAFileOfSectionSevenOnly) {
+    SaveRig rig;
+    rig.state().language = 3;
+    script_guardar_idioma(*rig.game);
+    EXPECT_EQ(rig.saves(), std::vector<long long>{1});
+    EXPECT_EQ(sections_of(rig.text()), (std::map<std::string, std::vector<std::string>>{
+                                           {"SEC7", {"global.language = 3"}}}));
+    // ... and then applies it.
+    EXPECT_EQ(rig.state().lang_finish_stage, lang::text(3, lang::Text::finish_stage));
+}
+
+TEST(Save, WhatIsWrittenComesBack) {
+    SaveRig rig;
+    GameState& s = rig.state();
+    for (int nn = 1; nn <= 20; ++nn) s.mundo(nn) = nn * 100 + 7;
+    s.mundo_12 = 1219;
+    s.stage = 4;
+    s.intersticial = 2;
+    s.language = 8;
+    script_guardar__datos(*rig.game);
+    const auto before = saved_fields(s);
+    rig.open_title();
+    EXPECT_EQ(saved_fields(s), before);
+    EXPECT_EQ(s.nivel, 1);
+}
+
+// Files of every shape the load can meet, and the fields they leave.
+struct LoadCase {
+    const char* fixture;
+    std::map<std::string, int> changed;  // over the defaults
+};
+
+class SaveLoad : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(SaveLoad, LeavesTheFieldsItCanTrust) {
+    SaveRig rig;
+    rig.put(fixtures / GetParam().fixture);
+    rig.state().nivel = 305;
+    rig.open_title();
+    GameState& s = rig.state();
+    EXPECT_EQ(saved_fields(s), defaults_with(GetParam().changed));
+    EXPECT_EQ(s.nivel, 1);
+    // The strings and fonts always follow the language that came out of the load.
+    ASSERT_GE(s.language, 0);
+    ASSERT_LE(s.language, 9);
+    EXPECT_EQ(s.lang_tocar_para_empezar, lang::text(s.language, lang::Text::tocar_para_empezar));
+    const auto family = s.language == 7 ? lang::Family::cyrillic
+                        : s.language == 9 ? lang::Family::japanese
+                                          : lang::Family::latin;
+    EXPECT_EQ(s.fuente_20, lang::family_fonts(family).fuente_20);
+    // Reading never changes the file.
+    EXPECT_EQ(rig.text(), read_text(fixtures / GetParam().fixture));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveLoad,
+    testing::Values(
+        LoadCase{"example.ini", {{"intersticial", 1}, {"mundo_01", 102}}},
+        LoadCase{"partial.ini", {{"language", 3}, {"mundo_03", 305}}},
+        LoadCase{"tolerant.ini",
+                 {{"stage", 0}, {"language", 2}, {"intersticial", 2}, {"mundo_01", 110},
+                  {"mundo_02", 203}, {"mundo_03", 305}, {"mundo_04", 405}}},
+        LoadCase{"tolerant_lf.ini", {{"language", 9}, {"mundo_05", 507}}},
+        // Only the whole numbers within range are taken.
+        LoadCase{"out_of_range.ini", {{"stage", 1000000000}, {"mundo_07", -701}}},
+        LoadCase{"truncated.ini", {{"language", 2}, {"mundo_01", 105}}},
+        LoadCase{"garbage.bin", {}},
+        // No language of its own: English, with the rest of the file taken.
+        LoadCase{"language_42.ini", {{"mundo_01", 104}}},
+        LoadCase{"unknown_keys.ini", {{"mundo_01", 105}}}),
+    [](const testing::TestParamInfo<LoadCase>& info) {
+        std::string name = info.param.fixture;
+        return std::regex_replace(name, std::regex("[^A-Za-z0-9]"), "_");
+    });
+
+TEST(Save, NoFileLeavesTheDefaultsInEnglish) {
+    SaveRig rig;
+    rig.state().language = 5;
+    rig.state().mundo_03 = 310;
+    rig.open_title();
+    EXPECT_EQ(saved_fields(rig.state()), defaults_with({}));
+    EXPECT_EQ(rig.state().lang_select_world, " World Team ");
+    EXPECT_FALSE(fs::exists(rig.file()));  // loading creates nothing
+}
+
+TEST(Save, AnUnreadableFileLeavesTheDefaults) {
+    SaveRig rig;
+    fs::create_directory(rig.file());  // a folder where the file should be
+    rig.state().mundo_01 = 117;
+    rig.open_title();
+    EXPECT_EQ(saved_fields(rig.state()), defaults_with({}));
+}
+
+TEST(Save, KeysAndSectionsOfOthersAreKept) {
+    SaveRig rig;
+    rig.put(fixtures / "unknown_keys.ini");
+    rig.open_title();
+    rig.state().mundo_01 = 106;
+    script_guardar__datos(*rig.game);
+    const auto sections = sections_of(rig.text());
+    EXPECT_EQ(sections.at("backup"), (std::vector<std::string>{"when = 2024-05-01", "label = Ünïcode ok"}));
+    EXPECT_EQ(sections.at("SEC11"), (std::vector<std::string>{"global.mundo_01 = 106", "global.note = 7"}));
+    EXPECT_EQ(sections.at("SEC4"), (std::vector<std::string>{"global.old = 3"}));
+    EXPECT_EQ(sections.size(), 23u + 2u);
+    EXPECT_NE(rig.text().find("; notes of the player's backup tool"), std::string::npos);
+}
+
+// A store that fails at any step keeps the old file whole and the game's values in memory.
+class SaveFailure : public testing::TestWithParam<FailingFiles::Step> {};
+
+TEST_P(SaveFailure, LeavesTheOldFileWhole) {
+    SaveRig rig(std::make_unique<FailingFiles>(GetParam()));
+    rig.put(fixtures / "example.ini");
+    const std::string old = rig.text();
+    rig.open_title();
+    rig.state().mundo_01 = 103;
+    script_guardar__datos(*rig.game);
+    EXPECT_EQ(rig.text(), old);
+    EXPECT_FALSE(fs::exists(rig.dir / "data.ini.tmp"));
+    EXPECT_EQ(rig.state().mundo_01, 103);
+    EXPECT_EQ(rig.saves(), std::vector<long long>{23});  // the game asked; nothing is shown
+    // The language key alone fails the same way.
+    rig.state().language = 4;
+    script_guardar_idioma(*rig.game);
+    EXPECT_EQ(rig.text(), old);
+    EXPECT_EQ(rig.state().lang_nivel, lang::text(4, lang::Text::nivel));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SaveFailure,
+                         testing::Values(FailingFiles::Step::make_folder,
+                                         FailingFiles::Step::write_half,
+                                         FailingFiles::Step::rename));
+
+TEST(SaveIni, EachFailedStepIsReported) {
+    using Step = FailingFiles::Step;
+    for (Step step : {Step::none, Step::make_folder, Step::write_half, Step::rename, Step::sync_folder}) {
+        SaveRig rig;
+        rig.put_text("[SEC11]\nglobal.mundo_01 = 105\n");
+        platform::IniFile ini(rig.dir.string(), std::make_unique<FailingFiles>(step));
+        ini.open("data.ini");
+        ini.write_real("SEC11", "global.mundo_01", 106);
+        const bool stored = ini.close();
+        EXPECT_EQ(stored, step == Step::none) << static_cast<int>(step);
+        // Once the rename is done the new file stands, even when the folder's flush fails.
+        const bool renamed = step == Step::none || step == Step::sync_folder;
+        EXPECT_NE(rig.text().find(renamed ? "106" : "105"), std::string::npos) << static_cast<int>(step);
+        EXPECT_FALSE(fs::exists(rig.dir / "data.ini.tmp"));
+    }
+}
+
+TEST(SaveIni, NumberValues) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"101", 101},   {" 101 ", 101},      {"\"101\"", 101}, {"'101'", 101},   {"\" 7 \"", 7},
+        {"+5", 5},      {"-3", -3},          {"102.5", 102.5}, {"1e3", 1000},   {"101\r", 101},
+        {"", {}},       {"\"\"", {}},        {"abc", {}},      {"nan", {}},     {"inf", {}},
+        {"-inf", {}},   {"1e400", {}},       {"12abc", {}},    {"0x10", {}},    {"\"101", {}},
+        {"1 2", {}},    {"++1", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::ini_number_value(c.text), c.value) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace sumfall
