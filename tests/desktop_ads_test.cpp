@@ -1,0 +1,246 @@
+// The desktop house ads: the banner slot, the interstitial's load, show and dismissal, the
+// pointer it keeps from the game, and its picture through the real renderer.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "outreach/ads.hpp"
+#include "platform/headless/headless_services.hpp"
+#include "platform/sdl/desktop_ads.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "state/game.hpp"
+
+namespace fs = std::filesystem;
+using namespace sumfall;
+using platform::sdl::DesktopAds;
+
+namespace {
+
+const rt::SpriteSet& asset_sprites() {
+    static const rt::SpriteSet set = rt::SpriteSet::load(SUMFALL_ASSET_DIR "/sprites.txt");
+    return set;
+}
+
+std::vector<rt::SpriteOp> sprites_in(const rt::DrawList& list, std::string_view name) {
+    std::vector<rt::SpriteOp> out;
+    for (auto& op : list.ops)
+        if (auto* s = std::get_if<rt::SpriteOp>(&op); s && s->name == name) out.push_back(*s);
+    return out;
+}
+
+void ticks(DesktopAds& ads, unsigned long n) {
+    for (unsigned long i = 0; i < n; ++i) ads.tick(0);
+}
+
+rt::InputFrame tap_at(double x, double y) {
+    rt::InputFrame in;
+    in.released = true;
+    in.x = x;
+    in.y = y;
+    return in;
+}
+
+TEST(DesktopAds, ReadyOnlyAfterTheDelayAndOnlyUntilItIsShown) {
+    DesktopAds ads(asset_sprites());
+    EXPECT_EQ(ads.interstitial_status(), "None");
+    ads.show_interstitial();  // nothing loaded
+    EXPECT_FALSE(ads.interstitial_up());
+
+    ads.load_interstitial();
+    ticks(ads, DesktopAds::ready_after_frames - 1);
+    EXPECT_EQ(ads.interstitial_status(), "Loading");
+    ads.show_interstitial();  // one frame early
+    EXPECT_FALSE(ads.interstitial_up());
+    ads.load_interstitial();  // a second load does not start the wait again
+    ticks(ads, 1);
+    EXPECT_EQ(ads.interstitial_status(), "Ready");
+
+    ads.init("again");  // initialising again keeps the loaded one
+    EXPECT_EQ(ads.interstitial_status(), "Ready");
+    ads.show_interstitial();
+    EXPECT_TRUE(ads.interstitial_up());
+    EXPECT_EQ(ads.interstitial_status(), "Showing");
+
+    rt::InputFrame close = tap_at(DesktopAds::close_x, DesktopAds::close_y);
+    ads.filter_input(close);
+    EXPECT_FALSE(ads.interstitial_up());
+    // Shown: no interstitial again until the next load has waited its delay.
+    ticks(ads, 500);
+    EXPECT_EQ(ads.interstitial_status(), "None");
+    ads.show_interstitial();
+    EXPECT_FALSE(ads.interstitial_up());
+    ads.load_interstitial();
+    ticks(ads, DesktopAds::ready_after_frames);
+    ads.show_interstitial();
+    EXPECT_TRUE(ads.interstitial_up());
+    EXPECT_EQ(ads.house_ad_frame(), 1);  // the house ads take turns
+}
+
+TEST(DesktopAds, ThePlayerDismissesWithTheCloseButtonOrLaterAnywhere) {
+    DesktopAds ads(asset_sprites());
+    ads.load_interstitial();
+    ticks(ads, DesktopAds::ready_after_frames);
+    ads.show_interstitial();
+
+    // While it is up the game gets no pointer: no press, no hold, no release; keys go on.
+    rt::InputFrame press;
+    press.pressed = press.held = true;
+    press.x = 240;
+    press.y = 400;
+    press.key_released[static_cast<std::size_t>(rt::Key::back)] = true;
+    ads.filter_input(press);
+    EXPECT_FALSE(press.pressed || press.held || press.released);
+    EXPECT_TRUE(press.key_up(rt::Key::back));
+
+    rt::InputFrame early = tap_at(240, 400);
+    ads.filter_input(early);
+    EXPECT_TRUE(ads.interstitial_up()) << "a tap beside the close button too soon";
+    EXPECT_FALSE(early.released);
+    rt::InputFrame near_close = tap_at(DesktopAds::close_x - 40, DesktopAds::close_y);
+    ads.filter_input(near_close);
+    EXPECT_TRUE(ads.interstitial_up());
+
+    ticks(ads, DesktopAds::tap_anywhere_after_frames);
+    rt::InputFrame later = tap_at(240, 400);
+    ads.filter_input(later);
+    EXPECT_FALSE(ads.interstitial_up());
+    EXPECT_FALSE(later.released) << "the dismissing tap is the ad's, not the game's";
+
+    rt::InputFrame after = tap_at(240, 400);
+    ads.filter_input(after);
+    EXPECT_TRUE(after.released) << "closed: the pointer is the game's again";
+}
+
+TEST(DesktopAds, OneBannerSlotAtThePositionTheGameGave) {
+    DesktopAds ads(asset_sprites());
+    rt::InputFrame in;
+    in.window_scale = 2;  // two display pixels per view unit
+    ads.filter_input(in);
+    EXPECT_EQ(ads.banner_width(), 640);
+
+    ads.init("unit");
+    ads.add_banner("banner", 1);
+    ads.move_banner(160, 0);
+    ads.init("unit");
+    ads.add_banner("banner", 1);  // again while it is up
+    ads.move_banner(160, 0);
+
+    rt::DrawList list;
+    list.view_x = 0;
+    list.view_y = 300;  // a scrolled view: the banner stays at the top of the display
+    ads.append_overlay(list);
+    const auto banners = sprites_in(list, "spr_house_banner");
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_TRUE(banners[0].from_corner);
+    EXPECT_DOUBLE_EQ(banners[0].x, 80);
+    EXPECT_DOUBLE_EQ(banners[0].y, 300);
+
+    ads.remove_banner();
+    rt::DrawList none;
+    ads.append_overlay(none);
+    EXPECT_TRUE(none.ops.empty());
+}
+
+// The game's own AddBanner against the desktop service and its display: centred in the view.
+TEST(DesktopAds, TheGamesBannerRequestCentresItInTheView) {
+    for (const double scale : {1.0, 1.5, 2.25}) {
+        auto desktop = std::make_unique<DesktopAds>(asset_sprites());
+        DesktopAds& ads = *desktop;
+        ads.set_display_scale(scale);
+        platform::Services services =
+            platform::headless::make_services(nullptr);
+        services.device = platform::sdl::make_ad_display(std::move(services.device), ads);
+        services.ads = std::move(desktop);
+        Game game(services, asset_sprites(), 1);
+        game.world.add_screen("banner_probe", [](rt::World& w) { w.create<outreach::AddBanner>(0, 0); });
+        game.world.start("banner_probe");
+        EXPECT_EQ(services.device->os_kind(), "Linux");
+        ASSERT_TRUE(ads.banner_up());
+        EXPECT_NEAR(ads.banner_x(), (480 - 320) / 2.0, 1.0 / scale) << scale;
+        EXPECT_EQ(ads.banner_y(), 0);
+    }
+}
+
+// A show request of the game against the desktop service: shown the frame the delay is over.
+TEST(DesktopAds, TheGamesShowRequestWaitsForTheDelay) {
+    auto desktop = std::make_unique<DesktopAds>(asset_sprites());
+    DesktopAds& ads = *desktop;
+    platform::Services services = platform::headless::make_services(nullptr);
+    services.ads = std::move(desktop);
+    Game game(services, asset_sprites(), 1);
+    game.world.add_screen("show_probe",
+                          [](rt::World& w) { w.create<outreach::ShowInterstitial>(0, 0); });
+    game.world.start("show_probe");  // asks for the load
+    unsigned long frames = 0;
+    while (!ads.interstitial_up() && frames < 1000) {
+        ads.tick(++frames);
+        game.world.run_frame({});
+    }
+    EXPECT_EQ(frames, DesktopAds::ready_after_frames);
+    EXPECT_EQ(game.world.count("ShowInterstitial"), 0u);
+}
+
+// The overlay through the real renderer: banner across the top, interstitial over everything.
+class DesktopAdsPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        dir_ = fs::temp_directory_path() / ("sumfall_desktop_ads_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Renders `list` at scale 1 and returns the pixel (r, g, b) at view (x, y). The PNG is also
+    // kept in $SUMFALL_AD_SHOTS, when set, as `name`.png.
+    std::vector<int> shoot_pixel(const rt::DrawList& list, const std::string& name, int x, int y) {
+        std::string png = (dir_ / (name + ".png")).string();
+        if (const char* keep = std::getenv("SUMFALL_AD_SHOTS"); keep && *keep)
+            png = (fs::path(keep) / (name + ".png")).string();
+        std::string error;
+        EXPECT_TRUE(platform::sdl::save_screenshot(list, list.view_x, list.view_y, asset_sprites(),
+                                                   SUMFALL_ASSET_DIR, png, 1.0, &error))
+            << error;
+        SDL_Surface* loaded = IMG_Load(png.c_str());
+        if (!loaded) return {};
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        std::vector<int> rgb{p[0], p[1], p[2]};
+        SDL_FreeSurface(rgba);
+        return rgb;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(DesktopAdsPicture, BannerAndInterstitialCoverTheGame) {
+    DesktopAds ads(asset_sprites());
+    ads.add_banner("banner", 1);
+    ads.move_banner(80, 0);
+    rt::DrawList game;
+    game.ops.emplace_back(rt::RectOp{0, 0, 480, 800, rt::Color{0, 255, 0}, 1});  // all green
+
+    rt::DrawList with_banner = game;
+    ads.append_overlay(with_banner);
+    const auto inside = shoot_pixel(with_banner, "banner", 240, 25);
+    const auto outside = shoot_pixel(with_banner, "banner", 240, 60);
+    EXPECT_NE(inside, (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(outside, (std::vector<int>{0, 255, 0}));
+
+    ads.load_interstitial();
+    ticks(ads, DesktopAds::ready_after_frames);
+    ads.show_interstitial();
+    rt::DrawList with_ad = game;
+    ads.append_overlay(with_ad);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 795}, {240, 400}, {475, 5}})
+        EXPECT_NE(shoot_pixel(with_ad, "interstitial", x, y), (std::vector<int>{0, 255, 0}))
+            << x << "," << y;
+}
+
+}  // namespace
