@@ -260,8 +260,9 @@ void pieza_solida::on_draw() { world().draw_sprite(spr_pieza_solida, 0, x(), y()
 
 void estrellas::on_create() {
     sprite = "spr_estrellas";
-    image_index = 0;
     image_speed = 1;
+    // The animation advances once before the first draw; one image early shows image 0 too.
+    image_index = -image_speed;
     use_no_shape();  // sparkles touch nothing
     depth = -1;      // over the blocks
 }

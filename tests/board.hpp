@@ -1,0 +1,142 @@
+// A hand-built board for block tests: a test-only screen with blocks at exact spots, exact
+// values and looks, optional spawners and card, and a pointer driven frame by frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "play/blocks.hpp"
+#include "play/tutorial.hpp"
+#include "scenario.hpp"
+
+namespace sumfall::test {
+
+enum class pieza_tipo { numeros, multiple, rainbow, rainbow_plain, solida };
+
+struct bloque {
+    pieza_tipo tipo;
+    double x, y;
+    int numero = 1;
+    double hspeed = 0;  // a block already sliding
+};
+
+struct tablero {
+    std::vector<bloque> bloques = {};
+    std::vector<double> spawners = {};  // x of a spawner at y 220
+    bool card = false;  // put up the tutorial card and lock dragging, as a level does
+    std::vector<std::pair<std::string, std::string>> set = {};  // GameState fields
+};
+
+inline constexpr const char* board_screen = "prueba_tablero";
+
+// Builds the blocks of `t` on the current screen.
+inline void place(rt::World& w, const tablero& t) {
+    for (const bloque& b : t.bloques) {
+        play::pieza_valor* v = nullptr;
+        switch (b.tipo) {
+            case pieza_tipo::numeros:
+                v = &w.create<play::pieza_numeros>(b.x, b.y, b.numero, play::spr_pieza_numeros);
+                break;
+            case pieza_tipo::multiple:
+                v = &w.create<play::pieza_numeros>(b.x, b.y, b.numero, play::spr_pieza_multiple);
+                break;
+            case pieza_tipo::rainbow:
+            case pieza_tipo::rainbow_plain: {
+                auto& r = w.create<play::pieza_rainbow>(b.x, b.y);
+                r.numero = b.numero;
+                if (b.tipo == pieza_tipo::rainbow_plain) r.spr = play::spr_pieza_numeros;
+                v = &r;
+                break;
+            }
+            case pieza_tipo::solida: w.create<play::pieza_solida>(b.x, b.y); break;
+        }
+        if (v) v->hspeed = b.hspeed;
+    }
+}
+
+// A board scenario: drags unlocked (bloqueo 1) and ten moves unless `t.set` says otherwise.
+class mesa {
+public:
+    explicit mesa(tablero t, std::uint64_t seed = 1) : s_(seed, {}, options(std::move(t))) {}
+
+    Scenario& s() { return s_; }
+    GameState& state() { return s_.state(); }
+
+    // One frame each: the pointer goes down, stays down at a point, goes up, or stays up.
+    void press(double x, double y) { frame(true, true, false, x, y); }
+    void hold(double x, double y) { frame(false, true, false, x, y); }
+    void release(double x, double y) { frame(false, false, true, x, y); }
+    void idle(int frames = 1) {
+        for (int i = 0; i < frames; ++i) frame(false, false, false, x_, y_);
+    }
+
+    // The live number block whose position is (x, y), or null.
+    play::pieza_valor* at(double x, double y) {
+        play::pieza_valor* found = nullptr;
+        s_.world().each_of<play::pieza_valor>([&](play::pieza_valor& v) {
+            if (v.x() == x && v.y() == y) found = &v;
+        });
+        return found;
+    }
+    std::vector<play::pieza_valor*> valores() {
+        std::vector<play::pieza_valor*> out;
+        s_.world().each_of<play::pieza_valor>([&](play::pieza_valor& v) { out.push_back(&v); });
+        return out;
+    }
+    // Every live block of the three kinds standing in the column at x, top to bottom order
+    // of creation.
+    std::vector<rt::Entity*> column(double x) {
+        std::vector<rt::Entity*> out;
+        s_.world().each([&](rt::Entity& e) {
+            if ((e.kind() == "pieza_numeros" || e.kind() == "pieza_rainbow" ||
+                 e.kind() == "pieza_solida") &&
+                e.x() == x)
+                out.push_back(&e);
+        });
+        return out;
+    }
+    std::size_t count(std::string_view kind) { return s_.world().count(kind); }
+    // Events of the latest frame of one type.
+    std::vector<rt::Event> events(std::string_view type) {
+        std::vector<rt::Event> out;
+        for (auto& e : s_.events())
+            if (e.type == type) out.push_back(e);
+        return out;
+    }
+
+private:
+    static ScenarioOptions options(tablero t) {
+        ScenarioOptions o;
+        o.start = board_screen;
+        o.set = {{"nivel", "101"}, {"bloqueo", "1"}, {"contadores", "10"}};
+        for (auto& kv : t.set) o.set.push_back(kv);
+        o.before_launch = [t](Game& g) {
+            g.world.add_screen(board_screen, [t](rt::World& w) {
+                auto& game = static_cast<Game&>(w.owner());
+                if (t.card) {
+                    w.create<play::tutorial>(0, 0);
+                    game.state.bloqueo = 0;
+                }
+                place(w, t);
+                for (double x : t.spawners) w.create<play::crear_piezas>(x, 220);
+            });
+        };
+        return o;
+    }
+    void frame(bool pressed, bool held, bool released, double x, double y) {
+        rt::InputFrame in;
+        in.pressed = pressed;
+        in.held = held;
+        in.released = released;
+        in.x = x_ = x;
+        in.y = y_ = y;
+        s_.step(in);
+    }
+
+    double x_ = 0, y_ = 0;
+    Scenario s_;
+};
+
+}  // namespace sumfall::test
