@@ -1,0 +1,185 @@
+// Languages: the ten routines and the font choice, and the ten buttons on the title screen that
+// choose, save and apply a language, across a restart too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "lang/fonts.hpp"
+#include "lang/languages.hpp"
+#include "lang/strings.hpp"
+#include "save_dir_runs.hpp"
+#include "scenario.hpp"
+#include "screens/title.hpp"
+
+namespace sumfall::test {
+namespace {
+
+using lang::Family;
+
+const lang::FontFamily& fonts(Family f) { return lang::family_fonts(f); }
+
+bool has_family(const GameState& s, Family f) {
+    const auto& want = fonts(f);
+    return s.fuente_30 == want.fuente_30 && s.fuente_20 == want.fuente_20 &&
+           s.fuente_15 == want.fuente_15 && s.fuente_12 == want.fuente_12 && s.fuente_8 == want.fuente_8;
+}
+
+Family family_for(int id) { return id == 7 ? Family::cyrillic : id == 9 ? Family::japanese : Family::latin; }
+
+TEST(Languages, EachRoutineSetsItsIdItsTextsAndItsFamily) {
+    using Routine = void (*)(GameState&);
+    const Routine routines[] = {script_lang_ingles,   script_lang_espanol,   script_lang_frances,
+                                script_lang_aleman,   script_lang_italiano,  script_lang_portugues,
+                                script_lang_turco,    script_lang_ruso,      script_lang_malayo,
+                                script_lang_japan};
+    for (int id = 0; id < 10; ++id) {
+        SCOPED_TRACE(id);
+        GameState s;
+        s.language = 3;  // a routine does not go by the id it finds
+        s.fuente_20 = s.fuente_8 = nullptr;
+        routines[id](s);
+        EXPECT_EQ(s.language, id);
+        EXPECT_TRUE(has_family(s, family_for(id)));
+        EXPECT_EQ(s.lang_tocar_para_empezar, lang::text(id, lang::Text::tocar_para_empezar));
+        EXPECT_EQ(s.lang_error_internet_2, lang::text(id, lang::Text::error_internet_2));
+        // The same routine through its id, as the load and the buttons run it.
+        GameState t;
+        EXPECT_TRUE(run_language_routine(t, id));
+        EXPECT_EQ(t.lang_tuto_03, s.lang_tuto_03);
+    }
+    // Japanese speaks English in its own fonts.
+    GameState jp;
+    script_lang_japan(jp);
+    EXPECT_EQ(jp.lang_select_world, " World Team ");
+    EXPECT_EQ(jp.lang_nivel_muerto, "Lost ");
+
+    GameState none;
+    EXPECT_FALSE(run_language_routine(none, 10));
+    EXPECT_FALSE(run_language_routine(none, -1));
+}
+
+TEST(Languages, FontChoiceByLanguage) {
+    for (int id : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 42}) {
+        SCOPED_TRACE(id);
+        GameState s;
+        // Start from a family that no id of 0..9 would leave untouched.
+        const Family start = id == 9 ? Family::cyrillic : Family::japanese;
+        s.language = id == 9 ? 7 : 9;
+        script_tipo_letra(s);
+        ASSERT_TRUE(has_family(s, start));
+        s.language = id;
+        script_tipo_letra(s);
+        EXPECT_TRUE(has_family(s, id >= 0 && id <= 9 ? family_for(id) : start));
+    }
+}
+
+rt::InputFrame pointer(double x, double y, bool pressed, bool released) {
+    rt::InputFrame f;
+    f.x = x;
+    f.y = y;
+    f.pressed = pressed;
+    f.held = pressed;
+    f.released = released;
+    return f;
+}
+
+// The spr_language frames the title screen drew, with their opacity.
+std::vector<std::pair<int, double>> buttons_drawn(const rt::DrawList& list) {
+    std::vector<std::pair<int, double>> out;
+    for (auto& op : list.ops)
+        if (auto* s = std::get_if<rt::SpriteOp>(&op); s && s->name == "spr_language")
+            out.emplace_back(s->frame, s->alpha);
+    return out;
+}
+
+const rt::TextOp* prompt(const rt::DrawList& list) {
+    for (auto& op : list.ops)
+        if (auto* t = std::get_if<rt::TextOp>(&op); t && t->x == 240 && t->y == 550) return t;
+    return nullptr;
+}
+
+TEST(LanguageButtons, TenKindsDrawnWithTheChosenOneDimmed) {
+    Scenario s{1};
+    s.step();
+    std::vector<std::pair<int, double>> want;
+    for (int id = 0; id < 10; ++id) {
+        ASSERT_EQ(s.find(lang::language_button_kinds[id]).size(), 1u) << id;
+        want.emplace_back(id, id == 0 ? 0.5 : 1.0);
+    }
+    EXPECT_EQ(buttons_drawn(s.draw()), want);
+}
+
+TEST(LanguageButtons, AReleaseOverAButtonChoosesSavesAndAppliesItsLanguage) {
+    Scenario s{1};
+    s.step();
+    const auto ru = screens::language_button_place(7);
+    // The press may be anywhere: only the release counts.
+    s.step(pointer(240, 700, true, false));
+    s.step(pointer(ru.x + 20, ru.y - 10, false, true));
+    EXPECT_EQ(s.screen(), "menu");  // the buttons stand outside the start band
+    EXPECT_EQ(s.state().language, 7);
+    EXPECT_TRUE(has_family(s.state(), Family::cyrillic));
+    ASSERT_EQ(s.events().size(), 2u);
+    EXPECT_EQ(s.events()[0].type, "sound");
+    EXPECT_EQ(s.events()[0].str("name"), "sound_click");
+    EXPECT_EQ(s.events()[1].type, "save");
+    EXPECT_EQ(std::get<long long>(*s.events()[1].arg("keys")), 1);
+    // A file that did not exist now holds the language key alone.
+    EXPECT_EQ(s.save_text(), "[SEC7]\nglobal.language = 7\n");
+    // The prompt speaks Russian, in the Cyrillic face, at the next draw.
+    s.step();
+    ASSERT_NE(prompt(s.draw()), nullptr);
+    EXPECT_EQ(prompt(s.draw())->text, "нажать чтобы начать ! ");
+    EXPECT_EQ(prompt(s.draw())->font, fonts(Family::cyrillic).fuente_20);
+    EXPECT_EQ(buttons_drawn(s.draw())[7].second, 0.5);
+    EXPECT_EQ(buttons_drawn(s.draw())[0].second, 1.0);
+
+    // The chosen button again: the key is written again, nothing changes.
+    s.step(pointer(ru.x, ru.y, true, true));
+    EXPECT_EQ(s.all_events("save").size(), 2u);
+    EXPECT_EQ(s.state().language, 7);
+
+    // A release beside every button chooses nothing.
+    s.step(pointer(240, 40, false, true));
+    EXPECT_EQ(s.all_events("save").size(), 2u);
+}
+
+TEST(LanguageButtons, AChosenLanguageComesBackAfterARestartWithAllElseAtDefaults) {
+    SaveDirRuns runs;
+    const auto es = screens::language_button_place(1);
+    {
+        GameRun first = runs.launch();
+        first.tap(es.x, es.y);
+        ASSERT_EQ(first.state().language, 1);
+    }
+    EXPECT_EQ(runs.save_text(), "[SEC7]\nglobal.language = 1\n");
+
+    GameRun second = runs.launch();
+    GameState defaults;
+    defaults.write_defaults();
+    EXPECT_EQ(second.state().language, 1);
+    EXPECT_EQ(second.state().lang_tocar_para_empezar, "Tocar para empezar ! ");
+    EXPECT_EQ(second.state().intersticial, 0);
+    EXPECT_EQ(second.state().stage, 1);
+    for (int nn = 1; nn <= 20; ++nn) EXPECT_EQ(second.state().mundo(nn), defaults.mundo(nn));
+    // Spanish from the very first frame.
+    second.step();
+    ASSERT_NE(prompt(second.game().world.draw_list()), nullptr);
+    EXPECT_EQ(prompt(second.game().world.draw_list())->text, "Tocar para empezar ! ");
+}
+
+TEST(LanguageButtons, JapaneseShowsEnglishInTheJapaneseFaces) {
+    Scenario s{1};
+    const auto jp = screens::language_button_place(9);
+    s.step(pointer(jp.x, jp.y, true, true));
+    s.step();
+    EXPECT_EQ(s.state().language, 9);
+    ASSERT_NE(prompt(s.draw()), nullptr);
+    EXPECT_EQ(prompt(s.draw())->text, "Touch to start! ");
+    EXPECT_EQ(prompt(s.draw())->font, fonts(Family::japanese).fuente_20);
+}
+
+}  // namespace
+}  // namespace sumfall::test
