@@ -14,6 +14,7 @@
 #include "platform/headless/headless_services.hpp"
 #include "platform/sdl/desktop_ads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "scenario.hpp"
 #include "state/game.hpp"
 
 namespace fs = std::filesystem;
@@ -241,6 +242,55 @@ TEST_F(DesktopAdsPicture, BannerAndInterstitialCoverTheGame) {
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 795}, {240, 400}, {475, 5}})
         EXPECT_NE(shoot_pixel(with_ad, "interstitial", x, y), (std::vector<int>{0, 255, 0}))
             << x << "," << y;
+}
+
+// Plays the game's ad requests of a scenario into a desktop service.
+void replay_ads(const test::Scenario& s, DesktopAds& ads) {
+    for (auto& e : s.all_events("ads")) {
+        const std::string call = e.str("call");
+        auto number = [&](std::string_view key) {
+            return static_cast<int>(std::get<long long>(*e.arg(key)));
+        };
+        if (call == "init") ads.init(e.str("id"));
+        else if (call == "add_banner") ads.add_banner(e.str("id"), number("banner_type"));
+        else if (call == "move_banner") ads.move_banner(number("x"), number("y"));
+        else if (call == "remove_banner") ads.remove_banner();
+        else if (call == "load_interstitial") ads.load_interstitial();
+    }
+}
+
+// The real screens with the desktop ads over them: the title's banner, an interstitial over
+// the title, and the more-games screen under the banner.
+TEST_F(DesktopAdsPicture, TheTitleAndTheMoreGamesScreenUnderTheAds) {
+    test::Scenario title{3};
+    title.run(30);
+    ASSERT_EQ(title.screen(), "menu");
+    DesktopAds ads(asset_sprites());
+    replay_ads(title, ads);
+    ASSERT_TRUE(ads.banner_up()) << "the title asks for a banner at game start";
+    rt::DrawList with_banner = title.draw();
+    ads.append_overlay(with_banner);
+    const auto bare = shoot_pixel(title.draw(), "title", 240, 25);
+    EXPECT_NE(shoot_pixel(with_banner, "title_banner", 240, 25), bare);
+
+    ads.load_interstitial();
+    ticks(ads, DesktopAds::ready_after_frames);
+    ads.show_interstitial();
+    rt::DrawList with_ad = title.draw();
+    ads.append_overlay(with_ad);
+    EXPECT_NE(shoot_pixel(with_ad, "title_interstitial", 240, 400),
+              shoot_pixel(title.draw(), "title", 240, 400));
+
+    test::ScenarioOptions o;
+    o.start = "more_games";
+    test::Scenario more{3, {}, o};
+    more.run(30);
+    rt::DrawList more_with_banner = more.draw();
+    rt::InputFrame close = tap_at(DesktopAds::close_x, DesktopAds::close_y);
+    ads.filter_input(close);
+    ads.append_overlay(more_with_banner);
+    EXPECT_FALSE(ads.interstitial_up());
+    shoot_pixel(more_with_banner, "more_games_banner", 0, 0);
 }
 
 }  // namespace
