@@ -53,12 +53,6 @@ void seleccion_mundo::on_create() {
 
     // A hold that began before the screen opened drags from where the pointer stands now.
     ys = ye = w.input().window_y;
-
-    for (int m = 1; m <= 12; ++m) {
-        const auto i = static_cast<std::size_t>(m - 1);
-        w.create_named<seleccion_mundo_nn>(seleccion_mundo_kinds[i], tile_x[i % 3],
-                                           tile_y[i / 3], m);
-    }
 }
 
 void seleccion_mundo::on_update() {
@@ -197,8 +191,16 @@ void seleccion_mundo_nn::describe(rt::FieldSink& out) const {
 }
 
 void register_world_selection(Game& game) {
-    game.world.add_screen("seleccion_mundo",
-                          [](rt::World& w) { w.create<seleccion_mundo>(0, 0); });
+    game.world.add_screen("seleccion_mundo", [](rt::World& w) {
+        // Tiles first: they update before the controller, so its connectivity check comes
+        // after their taps and being offline wins over a tap in the same frame.
+        for (int m = 1; m <= 12; ++m) {
+            const auto i = static_cast<std::size_t>(m - 1);
+            w.create_named<seleccion_mundo_nn>(seleccion_mundo_kinds[i], tile_x[i % 3],
+                                               tile_y[i / 3], m);
+        }
+        w.create<seleccion_mundo>(0, 0);
+    });
 }
 
 }  // namespace sumfall::screens
