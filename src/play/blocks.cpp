@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 
 namespace sumfall::play {
@@ -155,7 +156,18 @@ bool pieza_valor::perdida() const {
     return (x() + 30 <= izquierda && hspeed <= 0) || (x() - 30 >= derecha && hspeed >= 0);
 }
 
-std::string pieza_valor::texto() const { return std::to_string(numero); }
+namespace {
+// The value as written on a block, with an optional leading "x"; short enough for no allocation.
+std::string escrito(bool con_x, int numero) {
+    char buf[16];
+    char* p = buf;
+    if (con_x) *p++ = 'x';
+    p = std::to_chars(p, buf + sizeof buf, numero).ptr;
+    return std::string(buf, p);
+}
+}  // namespace
+
+std::string pieza_valor::texto() const { return escrito(false, numero); }
 
 void pieza_valor::on_draw() {
     world().draw_sprite(spr, spr_index, x(), y(), alpha);
@@ -213,9 +225,7 @@ void pieza_numeros::on_update() {
 
 bool pieza_numeros::multiplica(const pieza_valor&) const { return spr == spr_pieza_multiple; }
 
-std::string pieza_numeros::texto() const {
-    return spr == spr_pieza_multiple ? "x" + std::to_string(numero) : std::to_string(numero);
-}
+std::string pieza_numeros::texto() const { return escrito(spr == spr_pieza_multiple, numero); }
 
 // --- pieza_rainbow -------------------------------------------------------------------------------
 
