@@ -147,12 +147,22 @@ std::string catalogue_sender(const std::string& name) {
     return "";
 }
 
-std::vector<std::string> every_screen() {
-    std::vector<std::string> out{"menu", "seleccion_mundo", "victoria", "derrota",
-                                 "error_internet", "more_games"};
+struct Start {
+    std::string screen;
+    std::vector<std::pair<std::string, std::string>> set;
+};
+
+std::vector<Start> every_screen() {
+    std::vector<Start> out{{"menu", {}},
+                           {"seleccion_mundo", {}},
+                           {"victoria", {}},
+                           {"victoria", {{"nivel", "101"}}},  // the newest level of world 1 won
+                           {"derrota", {}},
+                           {"error_internet", {}},
+                           {"more_games", {}}};
     for (int w = 1; w <= 12; ++w) {
-        out.push_back("seleccion_nivel_" + std::string(w < 10 ? "0" : "") + std::to_string(w));
-        out.push_back("nivel_" + std::to_string(w * 100));
+        out.push_back({"seleccion_nivel_" + std::string(w < 10 ? "0" : "") + std::to_string(w), {}});
+        out.push_back({"nivel_" + std::to_string(w * 100), {{"nivel", std::to_string(w * 100 + 1)}}});
     }
     return out;
 }
@@ -163,9 +173,9 @@ std::vector<std::string> every_screen() {
 TEST(Outreach, OnlyTheCatalogueIsSentAndEachFromItsSender) {
     std::set<std::string> seen;
     for (const auto& start : every_screen()) {
-        SCOPED_TRACE(start);
-        Scenario s{7, {}, at(start)};
-        ASSERT_EQ(s.screen(), start);
+        SCOPED_TRACE(start.screen);
+        Scenario s{7, {}, at(start.screen, start.set)};
+        ASSERT_EQ(s.screen(), start.screen);
         auto check = [&](const std::vector<rt::Event>& events, const std::set<std::string>& under,
                          bool set_up_now) {
             std::string set_up = set_up_now ? std::string(s.screen()) : "";
@@ -207,9 +217,9 @@ TEST(Outreach, OnlyTheCatalogueIsSentAndEachFromItsSender) {
             }
         }
     }
-    // The scenarios reached both kinds of sender.
+    // The scenarios reached the result screens' events too (the tap senders have their own test).
     EXPECT_TRUE(seen.count("DERROTAS"));
-    EXPECT_GE(seen.size(), 2u);
+    EXPECT_TRUE(seen.count("NIVEL PASADO 101"));
 }
 
 TEST(Outreach, TheBackButtonDoesNotGoBackAfterAScroll) {
