@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -22,6 +23,7 @@ struct fill_case {
     const char* nivel;
     std::uint64_t seed;
 };
+void PrintTo(const fill_case& c, std::ostream* os) { *os << c.name; }
 
 class ColumnFill : public ::testing::TestWithParam<fill_case> {};
 
@@ -192,6 +194,7 @@ struct look_case {
     std::string_view image;
     const char* text;  // null: no text
 };
+void PrintTo(const look_case& c, std::ostream* os) { *os << c.name; }
 
 class Look : public ::testing::TestWithParam<look_case> {};
 

@@ -2,6 +2,7 @@
 // re-draws, contacts between moving blocks, and blocks sliding off the board.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -33,6 +34,7 @@ struct merge_case {
     int value;          // the neighbour's value after the merge
     std::string_view look;
 };
+void PrintTo(const merge_case& c, std::ostream* os) { *os << c.name; }
 
 class PushMerge : public ::testing::TestWithParam<merge_case> {};
 
@@ -88,6 +90,7 @@ struct fall_case {
     pieza_tipo below, above;
     int below_value, above_value, value;
 };
+void PrintTo(const fall_case& c, std::ostream* os) { *os << c.name; }
 
 class FallMerge : public ::testing::TestWithParam<fall_case> {};
 
@@ -185,6 +188,7 @@ struct no_push_case {
     double pull_x, pull_y;
     double alpha;   // while held
 };
+void PrintTo(const no_push_case& c, std::ostream* os) { *os << c.name; }
 
 class NoPush : public ::testing::TestWithParam<no_push_case> {};
 

@@ -2,6 +2,7 @@
 // prompt, turns its red example number, and draws its rows in order with the right font.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -44,6 +45,7 @@ struct release_case {
     const char* name;
     double x, y;
 };
+void PrintTo(const release_case& c, std::ostream* os) { *os << c.name; }
 
 class TutorialRelease : public ::testing::TestWithParam<release_case> {};
 
@@ -136,6 +138,7 @@ struct font_case {
     int language;
     bool large;  // fuente_15 rather than fuente_8
 };
+void PrintTo(const font_case& c, std::ostream* os) { *os << c.name; }
 
 class TutorialDraw : public ::testing::TestWithParam<font_case> {};
 
@@ -199,6 +202,46 @@ TEST(Tutorial, TheCardIsDrawnAboveTheBlocks) {
         }
     ASSERT_LT(card, ops.size());
     EXPECT_LT(last_block, card);
+}
+
+// On the real level screen: every level start, a replay included, puts the card up again over
+// the background and the HUD, and every dismissal asks for one more interstitial preload.
+TEST(Tutorial, EveryLevelStartShowsTheCardAgain) {
+    ScenarioOptions o;
+    o.start = "nivel_100";
+    o.set = {{"nivel", "101"}};
+    Scenario s{4, {}, o};
+    auto loads = [&] {
+        std::size_t n = 0;
+        for (auto& e : s.all_events("ads"))
+            if (e.str("call") == "load_interstitial") ++n;
+        return n;
+    };
+    rt::InputFrame up;
+    up.released = true;
+    up.x = 240;
+    up.y = 400;
+    for (int round = 1; round <= 2; ++round) {
+        s.step(rt::InputFrame{});
+        ASSERT_EQ(s.find("tutorial").size(), 1u) << round;
+        EXPECT_EQ(s.state().bloqueo, 0);
+        const auto& ops = s.draw().ops;
+        std::size_t background = ops.size(), card = ops.size();
+        for (std::size_t i = 0; i < ops.size(); ++i)
+            if (auto* sp = std::get_if<rt::SpriteOp>(&ops[i])) {
+                if (sp->name == "spr_fondo_nivel") background = i;
+                if (sp->name == "spr_tutorial") card = i;
+            }
+        ASSERT_LT(background, ops.size());
+        ASSERT_LT(card, ops.size());
+        EXPECT_LT(background, card);
+        s.step(up);
+        EXPECT_TRUE(s.find("tutorial").empty());
+        EXPECT_EQ(s.state().bloqueo, 1);
+        EXPECT_EQ(loads(), static_cast<std::size_t>(round));
+        s.world().restart_screen();  // the replay of the same level
+        s.step(rt::InputFrame{});
+    }
 }
 
 }  // namespace
