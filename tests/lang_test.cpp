@@ -75,16 +75,6 @@ TEST(Languages, FontChoiceByLanguage) {
     }
 }
 
-rt::InputFrame pointer(double x, double y, bool pressed, bool released) {
-    rt::InputFrame f;
-    f.x = x;
-    f.y = y;
-    f.pressed = pressed;
-    f.held = pressed;
-    f.released = released;
-    return f;
-}
-
 // The spr_language frames the title screen drew, with their opacity.
 std::vector<std::pair<int, double>> buttons_drawn(const rt::DrawList& list) {
     std::vector<std::pair<int, double>> out;

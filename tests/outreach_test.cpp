@@ -36,17 +36,6 @@ ScenarioOptions at(std::string screen, std::vector<std::pair<std::string, std::s
     return o;
 }
 
-rt::InputFrame pointer(double x, double y, bool pressed, bool held, bool released) {
-    rt::InputFrame in;
-    in.x = x;
-    in.y = y;
-    in.window_y = y;
-    in.pressed = pressed;
-    in.held = held;
-    in.released = released;
-    return in;
-}
-
 // The middle of an entity's shape, view-relative.
 std::pair<double, double> centre_of(Scenario& s, const rt::Entity& e) {
     rt::Box b;

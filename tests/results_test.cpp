@@ -41,16 +41,6 @@ std::vector<std::string> outcome_of(const Scenario& s) {
     return out;
 }
 
-rt::InputFrame pointer(double x, double y, bool pressed, bool released) {
-    rt::InputFrame f;
-    f.x = x;
-    f.y = y;
-    f.pressed = pressed;
-    f.held = pressed;
-    f.released = released;
-    return f;
-}
-
 TEST(Victoria, NewestLevelWonUnlocksTheNextReportsAndSaves) {
     Scenario s{1, "", at("victoria", {{"nivel", "305"}, {"mundo_03", "305"}})};
     EXPECT_EQ(outcome_of(s), (std::vector<std::string>{"sound sound_final_stage 50", "add_banner",

@@ -14,16 +14,6 @@
 namespace sumfall::test {
 namespace {
 
-rt::InputFrame pointer(double x, double y, bool pressed, bool released) {
-    rt::InputFrame f;
-    f.x = x;
-    f.y = y;
-    f.pressed = pressed;
-    f.held = pressed;
-    f.released = released;
-    return f;
-}
-
 int count_ads(const std::vector<rt::Event>& events, std::string_view call) {
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const rt::Event& e) {
         return e.type == "ads" && e.str("call") == call;
