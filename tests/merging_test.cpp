@@ -303,6 +303,41 @@ TEST(Merging, AMovingBlockMeetingTwoRestingOnesMergesIntoBoth) {
     EXPECT_EQ(m.events("sound").size(), 2u);
 }
 
+// Resting blocks never touch in play; should two ever overlap, each absorbs what the other held
+// before the contacts, whichever of the two is the older and handles first.
+struct resting_pair_case {
+    const char* name;
+    bloque older, younger;  // overlapping on the floor
+    int older_value, younger_value;
+};
+void PrintTo(const resting_pair_case& c, std::ostream* os) { *os << c.name; }
+
+class RestingPair : public ::testing::TestWithParam<resting_pair_case> {};
+
+TEST_P(RestingPair, EachAbsorbsTheOthersValueFromBeforeTheContact) {
+    const resting_pair_case& c = GetParam();
+    mesa m{{.bloques = {c.older, c.younger}}};
+    m.idle();
+    ASSERT_EQ(m.valores().size(), 2u);
+    EXPECT_EQ(m.at(c.older.x, c.older.y)->numero, c.older_value);
+    EXPECT_EQ(m.at(c.younger.x, c.younger.y)->numero, c.younger_value);
+    EXPECT_EQ(m.state().contadores, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestingPair,
+    ::testing::Values(
+        resting_pair_case{"Plains", {T::numeros, 30, 750, 2}, {T::numeros, 80, 750, 3}, 5, 5},
+        resting_pair_case{"MultiplierFirst", {T::multiple, 30, 750, 2}, {T::numeros, 80, 750, 3},
+                          6, 5},
+        resting_pair_case{"MultiplierSecond", {T::numeros, 30, 750, 3}, {T::multiple, 80, 750, 2},
+                          5, 6},
+        resting_pair_case{"RedThenMultiplier", {T::rainbow, 30, 750, 4}, {T::multiple, 80, 750, 2},
+                          8, 8},
+        resting_pair_case{"MultiplierThenRed", {T::multiple, 30, 750, 2}, {T::rainbow, 80, 750, 4},
+                          8, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- sliding off the board ------------------------------------------------------------------------
 
 TEST(Merging, ABlockSlidingOffTheSideCostsNothingGoesAndItsColumnRefills) {

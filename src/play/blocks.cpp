@@ -128,10 +128,9 @@ void pieza_valor::arrastre(bool puede) {
     if (in.released && libre) variable_seleccion = 0;
 }
 
-// Both blocks of a touching pair get this call. Only the resting one changes anything but
-// itself, and it reads only the moving one's value, which the moving one never changes: so
-// the outcome is the same whichever of the two handles first, even when the moving one has
-// already removed itself.
+// Both blocks of a touching pair get this call, and each reads only what the other held when
+// the contacts began: so the outcome is the same whichever of the two handles first, whether
+// the other has already removed itself (it was moving) or absorbed (it was resting too).
 void pieza_valor::on_contact(rt::Entity& other_entity) {
     auto* other = dynamic_cast<pieza_valor*>(&other_entity);
     if (!other) return;
@@ -140,7 +139,13 @@ void pieza_valor::on_contact(rt::Entity& other_entity) {
         return;
     }
 
-    numero = std::min(multiplica(*other) ? numero * other->numero : numero + other->numero, tope);
+    const aspecto suyo = other->al_contacto();
+    if (absorbio_en_ != world().frame()) {
+        absorbio_en_ = world().frame();
+        antes_ = {numero, spr};
+    }
+    const int nuevo = multiplica(*other, suyo.spr) ? numero * suyo.numero : numero + suyo.numero;
+    numero = std::min(nuevo, tope);
     game().play_music("sound_juntar");
     auto& s = state();
     for (int k = 1; k <= 5; ++k)
@@ -148,6 +153,10 @@ void pieza_valor::on_contact(rt::Entity& other_entity) {
     --s.contadores;
     spr = spr_pieza_numeros;
     world().each_of<pieza_rainbow>([](pieza_rainbow& r) { r.variable_turno = 1; });
+}
+
+pieza_valor::aspecto pieza_valor::al_contacto() const {
+    return absorbio_en_ == world().frame() ? antes_ : aspecto{numero, spr};
 }
 
 bool pieza_valor::perdida() const {
@@ -223,7 +232,9 @@ void pieza_numeros::on_update() {
     arrastre(spr == spr_pieza_numeros);  // a multiplier is never dragged
 }
 
-bool pieza_numeros::multiplica(const pieza_valor&) const { return spr == spr_pieza_multiple; }
+bool pieza_numeros::multiplica(const pieza_valor&, std::string_view) const {
+    return spr == spr_pieza_multiple;
+}
 
 std::string pieza_numeros::texto() const { return escrito(spr == spr_pieza_multiple, numero); }
 
@@ -251,8 +262,8 @@ void pieza_rainbow::on_update() {
     arrastre(true);
 }
 
-bool pieza_rainbow::multiplica(const pieza_valor& other) const {
-    return other.kind() == pieza_numeros::kind && other.spr == spr_pieza_multiple;
+bool pieza_rainbow::multiplica(const pieza_valor& other, std::string_view other_look) const {
+    return other.kind() == pieza_numeros::kind && other_look == spr_pieza_multiple;
 }
 
 void pieza_rainbow::describe(rt::FieldSink& out) const {

@@ -84,12 +84,22 @@ protected:
     bool perdida() const;
     // Select, hold with the four pushes, release; `puede` is whether this block may be dragged.
     void arrastre(bool puede);
-    // Whether this block, absorbing `other`, multiplies instead of adding.
-    virtual bool multiplica(const pieza_valor& other) const = 0;
+    // Whether this block, absorbing `other` that shows `other_look`, multiplies instead of adding.
+    virtual bool multiplica(const pieza_valor& other, std::string_view other_look) const = 0;
     virtual std::string texto() const;
 
 private:
+    // The value and look the block held when this frame's contacts began: what the other block
+    // of a touching pair absorbs, even once this one has absorbed too.
+    struct aspecto {
+        int numero;
+        std::string_view spr;
+    };
+    aspecto al_contacto() const;
+
     rt::KindSet solidas_, rojas_;
+    unsigned long absorbio_en_ = 0;  // the frame of this block's latest merge; frames start at 1
+    aspecto antes_{};
 };
 
 // Blue number block (plain look) or yellow multiplier block (multiplier look).
@@ -113,7 +123,7 @@ public:
     void script_porcentaje_piezas();
 
 protected:
-    bool multiplica(const pieza_valor& other) const override;
+    bool multiplica(const pieza_valor& other, std::string_view other_look) const override;
     std::string texto() const override;
 
 private:
@@ -131,7 +141,7 @@ public:
     void describe(rt::FieldSink& out) const override;
 
 protected:
-    bool multiplica(const pieza_valor& other) const override;
+    bool multiplica(const pieza_valor& other, std::string_view other_look) const override;
 };
 
 // White block: never moves by a drag and never merges; others rest on it.
