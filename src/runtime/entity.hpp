@@ -43,6 +43,9 @@ public:
     double image_speed = 0;  // frames advanced per frame
 
     // Shape: by default the sprite's bounding box at the position; none without a sprite.
+    // Queries see shapes as they were when the world last indexed them (after anything moved,
+    // came or went): set `sprite` in the constructor or on_create, or call use_sprite_shape()
+    // after changing it later.
     void use_box(Box box);
     void use_sprite_shape();
     void use_no_shape();
@@ -57,7 +60,10 @@ public:
     void remove();
 
     // Timer i fires after `frames` frames; -1 switches it off.
-    void set_timer(int i, int frames) { timers_.at(static_cast<std::size_t>(i)) = frames; }
+    void set_timer(int i, int frames) {
+        timers_.at(static_cast<std::size_t>(i)) = frames;
+        if (frames > 0) timers_running_ = true;
+    }
     int timer(int i) const { return timers_.at(static_cast<std::size_t>(i)); }
 
     virtual void on_create() {}
@@ -85,6 +91,7 @@ private:
     bool frozen_ = false;
     bool removed_ = false;
     std::array<int, timer_count> timers_{};
+    bool timers_running_ = false;    // some timer may be counting: the timer phase looks
     unsigned long visit_stamp_ = 0;  // contact search: seen for the current entity
 };
 

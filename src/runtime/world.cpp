@@ -114,48 +114,44 @@ std::size_t World::live_count() const {
 void World::rebuild_index() {
     index_dirty_ = false;
     for (auto& c : cells_) c.clear();
-    bool any = false;
-    Box all{};
+    auto& shapes = index_shapes_;
+    shapes.clear();
     Box b;
-    for (auto& e : all_) {
-        if (e->removed_ || !e->bounds(b)) continue;
-        if (!any) {
-            all = b;
-            any = true;
-        } else {
-            all.left = std::min(all.left, b.left);
-            all.top = std::min(all.top, b.top);
-            all.right = std::max(all.right, b.right);
-            all.bottom = std::max(all.bottom, b.bottom);
-        }
-    }
-    if (!any) {
+    for (auto& e : all_)
+        if (!e->removed_ && e->bounds(b)) shapes.push_back({e.get(), b});
+    if (shapes.empty()) {
         grid_w_ = grid_h_ = 0;
         return;
+    }
+    Box all = shapes.front().box;
+    for (const Slot& s : shapes) {
+        all.left = std::min(all.left, s.box.left);
+        all.top = std::min(all.top, s.box.top);
+        all.right = std::max(all.right, s.box.right);
+        all.bottom = std::max(all.bottom, s.box.bottom);
     }
     constexpr int max_cells_per_axis = 64;
     const double extent = std::max(all.right - all.left, all.bottom - all.top);
     cell_ = std::max(64.0, extent / max_cells_per_axis);
+    inv_cell_ = 1.0 / cell_;
     grid_x0_ = all.left;
     grid_y0_ = all.top;
-    grid_w_ = std::max(1, static_cast<int>(std::ceil((all.right - all.left) / cell_)) + 1);
-    grid_h_ = std::max(1, static_cast<int>(std::ceil((all.bottom - all.top) / cell_)) + 1);
+    grid_w_ = std::max(1, static_cast<int>(std::ceil((all.right - all.left) * inv_cell_)) + 1);
+    grid_h_ = std::max(1, static_cast<int>(std::ceil((all.bottom - all.top) * inv_cell_)) + 1);
     cells_.resize(static_cast<std::size_t>(grid_w_ * grid_h_));
-    for (auto& e : all_) {
-        if (e->removed_ || !e->bounds(b)) continue;
-        Entity* p = e.get();
-        visit_cells(b, [&](std::vector<Entity*>& cell) { cell.push_back(p); });
-    }
+    for (const Slot& s : shapes)
+        visit_cells(s.box, [&](std::vector<Slot>& cell) { cell.push_back(s); });
 }
 
 template <class F>
 void World::visit_cells(const Box& b, F&& f) {
     if (grid_w_ == 0) return;
+    // Truncation is floor here: anything left of or above the grid's origin clamps to 0.
     auto col = [&](double v) {
-        return std::clamp(static_cast<int>(std::floor((v - grid_x0_) / cell_)), 0, grid_w_ - 1);
+        return std::clamp(static_cast<int>((v - grid_x0_) * inv_cell_), 0, grid_w_ - 1);
     };
     auto row = [&](double v) {
-        return std::clamp(static_cast<int>(std::floor((v - grid_y0_) / cell_)), 0, grid_h_ - 1);
+        return std::clamp(static_cast<int>((v - grid_y0_) * inv_cell_), 0, grid_h_ - 1);
     };
     const int c0 = col(b.left), c1 = col(b.right), r0 = row(b.top), r1 = row(b.bottom);
     for (int r = r0; r <= r1; ++r)
@@ -166,17 +162,22 @@ namespace {
 bool overlaps(const Box& a, const Box& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
+bool holds(const Box& b, double px, double py) {
+    return px >= b.left && px < b.right && py >= b.top && py < b.bottom;
+}
 bool takes_part(const Entity& e) { return !e.removed() && !e.frozen(); }
 }  // namespace
 
 Entity* World::find_at(double px, double py, const KindSet& kinds, const Entity* except) {
     if (index_dirty_) rebuild_index();
     Entity* best = nullptr;
-    visit_cells(Box{px, py, px, py}, [&](std::vector<Entity*>& cell) {
-        for (Entity* e : cell) {
-            if (e == except || !takes_part(*e) || !kinds.test(static_cast<std::size_t>(e->kind_id_)))
+    visit_cells(Box{px, py, px, py}, [&](std::vector<Slot>& cell) {
+        for (const Slot& s : cell) {
+            Entity* e = s.entity;
+            if (!holds(s.box, px, py) || e == except || !takes_part(*e) ||
+                !kinds.test(static_cast<std::size_t>(e->kind_id_)))
                 continue;
-            if (e->contains(px, py) && (!best || e->serial_ < best->serial_)) best = e;
+            if (!best || e->serial_ < best->serial_) best = e;
         }
     });
     return best;
@@ -193,13 +194,13 @@ Entity* World::meeting_at(const Entity& self, double x, double y, const KindSet&
     }
     if (index_dirty_) rebuild_index();
     Entity* best = nullptr;
-    Box b;
-    visit_cells(mine, [&](std::vector<Entity*>& cell) {
-        for (Entity* e : cell) {
-            if (e == &self || !takes_part(*e) || !kinds.test(static_cast<std::size_t>(e->kind_id_)))
+    visit_cells(mine, [&](std::vector<Slot>& cell) {
+        for (const Slot& s : cell) {
+            Entity* e = s.entity;
+            if (!overlaps(mine, s.box) || e == &self || !takes_part(*e) ||
+                !kinds.test(static_cast<std::size_t>(e->kind_id_)))
                 continue;
-            if (e->bounds(b) && overlaps(mine, b) && (!best || e->serial_ < best->serial_))
-                best = e;
+            if (!best || e->serial_ < best->serial_) best = e;
         }
     });
     return best;
@@ -326,14 +327,23 @@ void World::run_frame(const InputFrame& input) {
     // 2. timers count down; those reaching zero fire
     for (std::size_t i = 0, n = joined_; i < n; ++i) {
         Entity& e = *all_[i];
+        if (!e.timers_running_) continue;
+        bool counting = false;
         for (int t = 0; t < Entity::timer_count; ++t) {
-            if (!takes_part(e)) break;
+            if (!takes_part(e)) {
+                counting = true;  // frozen or gone: look again once it runs
+                break;
+            }
             int& left = e.timers_[static_cast<std::size_t>(t)];
             if (left > 0 && --left == 0) {
                 left = -1;
                 e.on_timer(t);
             }
+            counting = counting || left > 0;
         }
+        // A handler may have set a timer again: set_timer raised the flag for it.
+        if (!counting) e.timers_running_ = std::any_of(e.timers_.begin(), e.timers_.end(),
+                                                       [](int left) { return left > 0; });
     }
     join_pending();
 
@@ -355,19 +365,21 @@ void World::run_frame(const InputFrame& input) {
     // pair, so an entity removed by an earlier delivery still gets the ones found for it.
     {
         if (index_dirty_) rebuild_index();
-        std::vector<std::pair<Entity*, Entity*>> pairs;
-        Box a, b;
+        auto& pairs = pairs_;
+        pairs.clear();
+        Box a;
         for (std::size_t i = 0, n = joined_; i < n; ++i) {
             Entity* e = all_[i].get();
             if (!e->takes_contacts || !takes_part(*e) || !e->bounds(a)) continue;
             ++stamp_;
-            visit_cells(a, [&](std::vector<Entity*>& cell) {
-                for (Entity* o : cell) {
-                    // Each pair once, from its older entity; a cell repeat is skipped by serial.
+            visit_cells(a, [&](std::vector<Slot>& cell) {
+                for (const Slot& s : cell) {
+                    // Each pair once, from its older entity; an entity in several cells once.
+                    Entity* o = s.entity;
                     if (o->serial_ <= e->serial_ || !o->takes_contacts || !takes_part(*o)) continue;
                     if (o->visit_stamp_ == stamp_) continue;
                     o->visit_stamp_ = stamp_;
-                    if (o->bounds(b) && overlaps(a, b)) pairs.emplace_back(e, o);
+                    if (overlaps(a, s.box)) pairs.emplace_back(e, o);
                 }
             });
         }
@@ -421,12 +433,18 @@ void World::run_frame(const InputFrame& input) {
     draw_list_.view_y = view_y;
     draw_layers(false);
     {
-        std::vector<Entity*> order;
-        order.reserve(all_.size());
-        for (auto& e : all_)
-            if (takes_part(*e)) order.push_back(e.get());
-        std::stable_sort(order.begin(), order.end(),
-                         [](Entity* p, Entity* q) { return p->depth > q->depth; });
+        // A stable insertion sort of the creation order: entities mostly come in depth order
+        // already, so this is one pass plus a move for each entity out of place.
+        auto& order = draw_order_;
+        order.clear();
+        for (auto& e : all_) {
+            if (!takes_part(*e)) continue;
+            Entity* p = e.get();
+            std::size_t j = order.size();
+            order.push_back(p);
+            for (; j > 0 && order[j - 1]->depth < p->depth; --j) order[j] = order[j - 1];
+            order[j] = p;
+        }
         for (Entity* e : order)
             if (takes_part(*e)) e->on_draw();
     }

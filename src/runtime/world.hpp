@@ -194,11 +194,21 @@ private:
     std::string request_screen_;
     bool ended_ = false;
 
-    // Uniform grid over the shapes, rebuilt lazily after anything moved, came or went.
+    // Uniform grid over the shapes, rebuilt lazily after anything moved, came or went. Each
+    // slot keeps the shape it had when indexed.
+    struct Slot {
+        Entity* entity;
+        Box box;
+    };
     bool index_dirty_ = true;
-    double cell_ = 64, grid_x0_ = 0, grid_y0_ = 0;
+    double cell_ = 64, inv_cell_ = 1.0 / 64, grid_x0_ = 0, grid_y0_ = 0;
     int grid_w_ = 0, grid_h_ = 0;
-    std::vector<std::vector<Entity*>> cells_;
+    std::vector<std::vector<Slot>> cells_;
+    std::vector<Slot> index_shapes_;
+
+    // Reused every frame, so a frame allocates nothing once the screen has filled.
+    std::vector<std::pair<Entity*, Entity*>> pairs_;
+    std::vector<Entity*> draw_order_;
     unsigned long stamp_ = 0;
 };
 
