@@ -86,7 +86,6 @@ void pieza::script_gravedad_crearpieza() {
 void pieza_valor::on_create() {
     pieza::on_create();
     solidas_ = world().kinds({pieza_solida::kind});
-    rojas_ = world().kinds({pieza_rainbow::kind});
     variable_seleccion = 0;
     alpha = 1;
 }

@@ -97,7 +97,7 @@ private:
     };
     aspecto al_contacto() const;
 
-    rt::KindSet solidas_, rojas_;
+    rt::KindSet solidas_;
     unsigned long absorbio_en_ = 0;  // the frame of this block's latest merge; frames start at 1
     aspecto antes_{};
 };
