@@ -216,6 +216,14 @@ std::vector<bloque> full_column(double x) {
     return v;
 }
 
+// A block resting at y 300 on eight solid blocks that stand on the floor's far side at 780.
+std::vector<bloque> raised_column(double x) {
+    std::vector<bloque> v;
+    for (double y = 780; y > 300; y -= 60) v.push_back({T::solida, x, y});
+    v.push_back({T::numeros, x, 300, 1});
+    return v;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoPush,
     ::testing::Values(
@@ -227,6 +235,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{T::solida, 90, 750}, {T::numeros, 90, 690, 1}}, 90, 690, 90, 790, 0.5},
         no_push_case{"BottomRowDown", {{T::numeros, 90, 750, 1}}, 90, 750, 90, 799, 0.5},
         no_push_case{"TopRowUp", full_column(90), 90, 270, 90, 0, 0.5},
+        // The bounds are strict: a block exactly on one is not pushed past it.
+        no_push_case{"AtY300Up", raised_column(90), 90, 300, 90, 0, 0.5},
+        no_push_case{"AtX480Right", {{T::numeros, 480, 750, 1}}, 480, 750, 600, 750, 0.5},
+        no_push_case{"AtX0Left", {{T::numeros, 0, 750, 1}}, 0, 750, -100, 750, 0.5},
+        no_push_case{"PointerExactlyFortyRightAndAbove", {{T::numeros, 90, 750, 1}}, 90, 750,
+                     130, 710, 0.5},
         no_push_case{"MultiplierNeitherFadesNorMoves",
                      {{T::multiple, 30, 750, 2}, {T::numeros, 90, 750, 1}}, 30, 750, 200, 750, 1}),
     [](const auto& info) { return std::string(info.param.name); });
