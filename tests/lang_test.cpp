@@ -75,6 +75,18 @@ TEST(Languages, FontChoiceByLanguage) {
     }
 }
 
+TEST(Languages, JapaneseTakesTheFifteenAndTwelveFacesCrosswise) {
+    const auto& latin = fonts(Family::latin);
+    const auto& cyr = fonts(Family::cyrillic);
+    const auto& jp = fonts(Family::japanese);
+    EXPECT_EQ(cyr.fuente_15->size, latin.fuente_15->size);
+    EXPECT_EQ(cyr.fuente_12->size, latin.fuente_12->size);
+    EXPECT_EQ(jp.fuente_15->size, latin.fuente_12->size);
+    EXPECT_EQ(jp.fuente_12->size, latin.fuente_15->size);
+    EXPECT_EQ(jp.fuente_30->size, latin.fuente_30->size);
+    EXPECT_EQ(jp.fuente_20->size, latin.fuente_20->size);
+}
+
 // The spr_language frames the title screen drew, with their opacity.
 std::vector<std::pair<int, double>> buttons_drawn(const rt::DrawList& list) {
     std::vector<std::pair<int, double>> out;

@@ -17,10 +17,11 @@ constexpr rt::FontDesc cyr_15{"fuente_15_cyr", "cyrillic", "DejaVu Sans:style=Bo
 constexpr rt::FontDesc cyr_12{"fuente_12_cyr", "cyrillic", "DejaVu Sans:style=Bold", 12};
 constexpr rt::FontDesc cyr_8{"fuente_8_cyr", "cyrillic", "DejaVu Sans", 11};
 
-// The Japanese family takes its middle sizes crosswise: behind fuente_15 stands the 12 face.
+// The Japanese family takes its middle sizes crosswise: behind fuente_15 stands the 12 face,
+// behind fuente_12 the 15 one.
 constexpr rt::FontDesc jp_30{"fuente_30_jp", "japanese", "M PLUS 1:style=Bold", 30};
 constexpr rt::FontDesc jp_20{"fuente_20_jp", "japanese", "M PLUS 1:style=Bold", 20};
-constexpr rt::FontDesc jp_15{"fuente_15_jp", "japanese", "M PLUS 1:style=Bold", 13};
+constexpr rt::FontDesc jp_15{"fuente_15_jp", "japanese", "M PLUS 1:style=Bold", 12};
 constexpr rt::FontDesc jp_12{"fuente_12_jp", "japanese", "M PLUS 1:style=Bold", 15};
 constexpr rt::FontDesc jp_8{"fuente_8_jp", "japanese", "M PLUS 1:style=Medium", 11};
 
