@@ -122,6 +122,8 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
         {"--headless --frames 1 --script '" + (dir / "missing.txt").string() + "'" + save, "missing.txt"},
         {"--headless --frames 1 --script '" + (dir / "bad.txt").string() + "'" + save, "bad.txt:3"},
         {"--headless --frames 1 --trace /no/such/folder/t.jsonl" + save, "--trace"},
+        {"--headless --frames 1 --script '" + dir.string() + "'" + save, "--script"},
+        {"--headless --frames 1 --screenshot /no/such/folder/s.png" + save, "--screenshot"},
     };
     for (const Case& c : cases) {
         const BinaryRun r = run_binary(c.args);

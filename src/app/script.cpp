@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -120,8 +121,10 @@ Script Script::parse(std::string_view text, std::string_view origin) {
 }
 
 Script Script::load(const std::string& path) {
+    // A folder opens as a stream that reads nothing; it is no script.
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw OptionError("--script: cannot read '" + path + "'");
+    if (!in || std::filesystem::is_directory(path, ec)) throw OptionError("--script: cannot read '" + path + "'");
     std::stringstream buf;
     buf << in.rdbuf();
     if (in.bad()) throw OptionError("--script: cannot read '" + path + "'");

@@ -55,6 +55,14 @@ Session::Session(Options options, SessionExtras extras)
         if (!trace_file_) throw OptionError("--trace: cannot write '" + options_.trace + "'");
         trace_.emplace(trace_file_, options_.trace_draw);
     }
+    // The picture is written after the last frame; a path it cannot go to is refused now.
+    if (!options_.screenshot.empty()) {
+        const std::filesystem::path shot(options_.screenshot);
+        const std::filesystem::path folder = shot.parent_path().empty() ? "." : shot.parent_path();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec) || std::filesystem::is_directory(shot, ec))
+            throw OptionError("--screenshot: cannot write '" + options_.screenshot + "'");
+    }
 
     if (extras_.sprites) {
         sprites_ = extras_.sprites;

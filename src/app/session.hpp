@@ -40,8 +40,9 @@ class Session {
 public:
     // Builds the services (headless ones with --headless, SDL ones and the window otherwise),
     // the game, and launches it: frame 0 is written to the trace before this returns.
-    // Throws OptionError for a bad script, an unknown --start screen or an unwritable trace
-    // (exit status 2), std::runtime_error for a missing asset or window (exit status 1).
+    // Throws OptionError for a bad script, an unknown --start screen, an unwritable trace or a
+    // screenshot path without its folder (exit status 2), std::runtime_error for a missing
+    // asset or window (exit status 1).
     explicit Session(Options options, SessionExtras extras = {});
     ~Session();
     Session(const Session&) = delete;
