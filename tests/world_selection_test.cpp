@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -151,6 +152,9 @@ TEST(WorldSelection, CompletionFigureAndText) {
         {100, 101, "-5.60 %", -5.6},  {119, 101, "100 %", 100},      {118, 101, "95.20 %", 95.2},
         {103, 101, "11.20 %", 11.2},  {111, 101, "56 %", 56},        {116, 101, "84 %", 84},
         {1219, 1201, "100 %", 100},   {90, 101, "-61.60 %", -61.6},  {99, 101, "-11.20 %", -11.2},
+        // A progress set far out of play still reads as its own sign, with no overflow.
+        {std::numeric_limits<int>::min(), 101, "-12025908994.40 %", -12025908994.4},
+        {std::numeric_limits<int>::max(), 101, "100 %", 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(seleccion_mundo_nn::completion_text(c.mundo, c.numero), c.text) << c.mundo;

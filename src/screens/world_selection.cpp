@@ -30,6 +30,9 @@ constexpr std::array<std::string GameState::*, 3> difficulty = {
 constexpr rt::Color dark_green{0, 128, 0};
 constexpr int red_block_period = 60;  // one second
 
+// Levels won past the first, widened so that no progress an int can hold overflows.
+long long levels_won(int mundo, int numero) { return static_cast<long long>(mundo) - numero; }
+
 }  // namespace
 
 // --- controller -------------------------------------------------------------------------------
@@ -92,12 +95,12 @@ seleccion_mundo_nn::seleccion_mundo_nn(int world_number)
 
 double seleccion_mundo_nn::completion(int mundo, int numero) {
     // In tenths, so that five won levels make exactly 28.
-    return std::min(56.0 * (mundo - numero) / 10.0, 100.0);
+    return std::min(56.0 * static_cast<double>(levels_won(mundo, numero)) / 10.0, 100.0);
 }
 
 std::string seleccion_mundo_nn::completion_text(int mundo, int numero) {
     // In hundredths, as whole numbers: no rounding error can turn 28 into 27.99.
-    const long long hundredths = std::min(560LL * (mundo - numero), 10000LL);
+    const long long hundredths = std::min(560 * levels_won(mundo, numero), 10000LL);
     const long long whole = std::llabs(hundredths) / 100;
     const long long cents = std::llabs(hundredths) % 100;
     std::string text = hundredths < 0 ? "-" : "";
