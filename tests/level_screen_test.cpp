@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -99,6 +100,7 @@ TEST(LevelScreen, SetUpCopiesTheRecordOfTheScreensOwnWorld) {
         {"nivel_100", 119, {}, "Level  19"},
         {"nivel_100", 100, {}, "Level  0"},
         {"nivel_300", 1, {}, "Level  -299"},
+        {"nivel_1200", INT_MIN, {}, "Level  -2147484848"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " nivel " + std::to_string(c.nivel));

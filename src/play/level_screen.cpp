@@ -29,7 +29,10 @@ void nivel::on_create() {
     s.contadores = 0;
 
     // Only this world's records count: an id of another world leaves every slot empty.
-    if (auto record = find_level(mundo_, s.nivel - 100 * mundo_)) {
+    const long long n = numero_en_mundo();
+    const auto record =
+        n >= 1 && n <= levels_per_world ? find_level(mundo_, static_cast<int>(n)) : std::nullopt;
+    if (record) {
         for (int k = 1; k <= 5; ++k) {
             s.numero_final(k) = record->orders[static_cast<std::size_t>(k - 1)].target;
             s.numero_veces(k) = record->orders[static_cast<std::size_t>(k - 1)].count;
@@ -64,8 +67,12 @@ void nivel::on_draw() {
 
     w.draw_text(s.lang_movimientos, s.fuente_15, 75, 155);
     w.draw_text(s.lang_pedidos, s.fuente_15, 300, 105);
-    w.draw_text(s.lang_nivel + "  " + std::to_string(s.nivel - 100 * mundo_), s.fuente_15, 75, 105);
+    w.draw_text(s.lang_nivel + "  " + std::to_string(numero_en_mundo()), s.fuente_15, 75, 105);
     w.draw_text(std::to_string(s.contadores), s.fuente_20, 75, 195);
+}
+
+long long nivel::numero_en_mundo() const {
+    return static_cast<long long>(state().nivel) - 100LL * mundo_;
 }
 
 void register_level_screens(Game& game) {

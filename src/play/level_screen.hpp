@@ -31,6 +31,9 @@ public:
     void on_draw() override;
 
 private:
+    // The level number within this world, wide enough for any id a player's --set can give.
+    long long numero_en_mundo() const;
+
     int mundo_;
 };
 
