@@ -43,6 +43,11 @@ constexpr double saved_limit = 1e9;
 bool acceptable(double v) {
     return std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= saved_limit;
 }
+
+// A saved id with no language of its own would leave the screens without texts: English then.
+void apply_language(GameState& s) {
+    if (!run_language_routine(s, s.language)) script_lang_ingles(s);
+}
 }  // namespace
 
 void script_guardar__datos(Game& game) {
@@ -62,8 +67,7 @@ void script_cargar_datos(Game& game) {
         const double v = ini.read_real(k.section, k.key, std::numeric_limits<double>::quiet_NaN());
         if (acceptable(v)) s.*k.field = static_cast<int>(v);
     }
-    // A saved id with no language of its own would leave the screens without texts.
-    if (!run_language_routine(s, s.language)) script_lang_ingles(s);
+    apply_language(s);
     ini.close();
 }
 
@@ -73,7 +77,7 @@ void script_guardar_idioma(Game& game) {
     ini.write_real("SEC7", "global.language", game.state.language);
     ini.close();
     game.record_save(1);
-    if (!run_language_routine(game.state, game.state.language)) script_lang_ingles(game.state);
+    apply_language(game.state);
 }
 
 }  // namespace sumfall
