@@ -16,6 +16,7 @@
 #include "lang/fonts.hpp"
 #include "lang/languages.hpp"
 #include "lang/strings.hpp"
+#include "outreach/settings.hpp"
 #include "platform/sdl/fonts.hpp"
 
 namespace sumfall {
@@ -150,7 +151,11 @@ TEST_F(Glyphs, ShortTextsOfDialogsButtonsAndLabels) {
 }
 
 TEST_F(Glyphs, SignsAndLettersEachFamilyMustHold) {
-    for (auto& [family, glyphs] : family_glyphs) expect_drawable(family, "family glyphs", glyphs);
+    for (auto& [family, glyphs] : family_glyphs) {
+        expect_drawable(family, "family glyphs", glyphs);
+        // The more-games caption is drawn in whatever family the language chose.
+        expect_drawable(family, "more-games caption", outreach::settings::caption);
+    }
     // Japanese shows the English texts: every letter they use.
     std::string english;
     for (std::size_t k = 0; k < lang::text_count; ++k) english += lang::text(0, static_cast<lang::Text>(k));
