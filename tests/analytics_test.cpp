@@ -119,12 +119,21 @@ TEST_F(AnalyticsFileTest, ANameThatLeavesTheSaveFolderIsRefused) {
         EXPECT_TRUE(is_plain_file_name(good)) << good;
 }
 
+// A save folder that does not exist yet (a fresh --save-dir) is made by the first event.
+TEST_F(AnalyticsFileTest, TheFirstEventMakesAMissingSaveFolder) {
+    const fs::path file = dir_ / "new save" / "deeper" / "analytics.jsonl";
+    AnalyticsFile log(file.string(), fixed_time);
+    log.event("DERROTAS");
+    EXPECT_EQ(lines(file), std::vector<std::string>{R"({"time":"2026-01-02T03:04:05.006Z","event":"DERROTAS"})"});
+}
+
 TEST_F(AnalyticsFileTest, AFailedWriteIsSilent) {
-    AnalyticsFile into_missing_folder((dir_ / "no such folder" / "a.jsonl").string(), fixed_time);
-    EXPECT_NO_THROW(into_missing_folder.event("DERROTAS"));
+    std::ofstream(dir_ / "plain file") << "x";
+    AnalyticsFile under_a_file((dir_ / "plain file" / "a.jsonl").string(), fixed_time);
+    EXPECT_NO_THROW(under_a_file.event("DERROTAS"));
     AnalyticsFile into_a_folder((dir_ / "save").string(), fixed_time);  // a folder, not a file
     EXPECT_NO_THROW(into_a_folder.event("DERROTAS"));
-    EXPECT_TRUE(files_under_dir().empty());
+    EXPECT_EQ(files_under_dir(), std::vector<fs::path>{dir_ / "plain file"});
 }
 
 }  // namespace

@@ -74,6 +74,13 @@ void AnalyticsFile::event(std::string_view name) {
     line += '\n';
     // One write of the whole line, so a line is never split between two events.
     std::ofstream out(path_, std::ios::app | std::ios::binary);
+    if (!out) {
+        // A fresh save folder is made by the first save; an event may come before it.
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+        out.clear();
+        out.open(path_, std::ios::app | std::ios::binary);
+    }
     if (out) out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 

@@ -12,8 +12,9 @@
 
 namespace sumfall::platform {
 
-// Appends {"time":"<ISO 8601 UTC>","event":"<name>"} and a newline for every event. A write
-// that fails (a full disk, a read-only folder) is dropped: analytics never stop the game.
+// Appends {"time":"<ISO 8601 UTC>","event":"<name>"} and a newline for every event, making
+// the save folder when it is missing. A write that fails (a full disk, a read-only folder) is
+// dropped: analytics never stop the game.
 class AnalyticsFile : public Analytics {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
