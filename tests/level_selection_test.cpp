@@ -2,6 +2,7 @@
 // entering a level, and the F1/F2 test keys.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ TEST(LevelSelection, ButtonsAndMarkerFollowTheProgress) {
         {1, 119, all_w1, -400, -380},   {2, 219, all_w2, -400, -380},
         {12, 1219, all_w2, -400, -380}, {4, 400, none, -400, -380},
         {6, 617, seventeen, 360, 360},  {7, 725, all_w2, -400, -380},
+        {8, std::numeric_limits<int>::min(), none, -400, -380},
+        {8, std::numeric_limits<int>::max(), all_w2, -400, -380},
     };
     for (const Case& c : cases) {
         Scenario s = open_world(c.world, c.progress);

@@ -121,9 +121,11 @@ void seleccion_nivel_aura_nn::on_create() {
 }
 
 void seleccion_nivel_aura_nn::on_update() {
-    const int progress = state().mundo(world_);
-    const int k = progress - world_ * 100;
-    if (k >= 1 && k <= 18) set_position(button_x(k), button_y(k));
+    // Widened: a progress far out of play must not overflow on the way to "no button".
+    const long long nth = static_cast<long long>(state().mundo(world_)) - world_ * 100;
+    if (nth < 1 || nth > 18) return;
+    const int k = static_cast<int>(nth);
+    set_position(button_x(k), button_y(k));
 }
 
 void seleccion_nivel_aura_nn::on_draw() {
