@@ -195,6 +195,9 @@ TEST(LevelSelection, TestKeysChangeTheProgressSaveAndRestart) {
         {"1 keydown f1\n", 519, 520, 1},  // past complete: no bound either
         {"1 keydown f1\n1 keydown f2\n", 506, 506, 2},
         {"1 keyup f1\n", 506, 506, 0},  // a release is not a press
+        // Only what an int cannot hold stops them.
+        {"1 keydown f1\n", std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 1},
+        {"1 keydown f2\n", std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 1},
     };
     for (const Case& c : cases) {
         Scenario s = open_world(5, c.progress, c.keys);
@@ -215,7 +218,7 @@ TEST(LevelSelection, TestKeysChangeTheProgressSaveAndRestart) {
         auto* marker = s.first_of<seleccion_nivel_aura_nn>();
         EXPECT_EQ(marker->x(), -400);
         s.step();
-        const int k = c.after - 500;
+        const long long k = static_cast<long long>(c.after) - 500;
         if (k >= 1 && k <= 18) {
             EXPECT_EQ(marker->x(), 40 + 80 * ((k - 1) % 6)) << c.keys << c.progress;
         } else {

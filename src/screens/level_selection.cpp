@@ -1,7 +1,9 @@
 // Level selection: the buttons with their states, the marker, the level choice and F1/F2.
 #include "screens/level_selection.hpp"
 
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "play/level_screen.hpp"
 #include "screens/connection_check.hpp"
@@ -59,14 +61,14 @@ void seleccion_nivel_nn::on_update() {
     const rt::InputFrame& in = w.input();
     GameState& s = state();
 
-    // Test keys: no bound either way, and every change is saved at once.
-    if (in.key_down(rt::Key::f1)) {
-        s.mundo(world_) += 1;
-        script_guardar__datos(game());
-        w.restart_screen();
-    }
-    if (in.key_down(rt::Key::f2)) {
-        s.mundo(world_) -= 1;
+    // Test keys: no bound either way short of what an int holds, and every change is saved
+    // at once.
+    for (const auto& [key, by] : {std::pair{rt::Key::f1, 1}, std::pair{rt::Key::f2, -1}}) {
+        if (!in.key_down(key)) continue;
+        int& progress = s.mundo(world_);
+        if (by > 0 ? progress < std::numeric_limits<int>::max()
+                   : progress > std::numeric_limits<int>::min())
+            progress += by;
         script_guardar__datos(game());
         w.restart_screen();
     }
