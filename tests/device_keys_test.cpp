@@ -192,6 +192,24 @@ TEST(DeviceKeys, BothKeysInOneFrameLeaveTheBackToMenuDialogAnswering) {
     EXPECT_FALSE(ticker(s)->frozen());
 }
 
+TEST(DeviceKeys, AfterBothKeysTheWokenWatcherHearsHomeBeforeTheExitDialog) {
+    // Closing the back-to-menu dialog wakes everything, the watcher too; it comes before the
+    // exit dialog, so a home release raises a second exit dialog over the first.
+    Scenario s{1, "2 keyup home\n2 keyup back\n4 keyup back\n6 keyup home\n8 keyup home\n",
+               probe_screen()};
+    s.run(4);
+    EXPECT_EQ(s.world().count("goto_menu"), 0u);
+    s.run(2);
+    EXPECT_EQ(s.world().count("exit_game"), 2u);
+    EXPECT_EQ(nav::sounds_in_frame(s, "sound_click"), 1);
+    auto* first = s.first(exit_game::kind);
+    EXPECT_TRUE(first->frozen());
+    s.run(2);  // the next home closes the top one; the first is up again
+    EXPECT_EQ(s.world().count("exit_game"), 1u);
+    EXPECT_EQ(s.first(exit_game::kind), first);
+    EXPECT_FALSE(first->frozen());
+}
+
 TEST(DeviceKeys, DialogsKeepLayerOneBehindWhileUpAndRestoreIt) {
     Scenario s{1, "1 keyup back\n3 release 300 300\n", probe_screen()};
     s.step();
