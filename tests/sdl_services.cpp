@@ -56,6 +56,26 @@ protected:
 
 }  // namespace
 
+// A still screen is drawn once; a changed picture, a moved view or an uncovered window again.
+TEST_F(SdlWindow, RedrawsOnlyWhatChanged) {
+    rt::DrawList list;
+    list.ops.emplace_back(rt::RectOp{10, 10, 50, 50, rt::white, 1});
+    rt::InputFrame in;
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_TRUE(window_->present(list, 0, 0));
+    EXPECT_FALSE(window_->present(list, 0, 0));
+    EXPECT_TRUE(window_->present(list, 0, 10));
+    std::get<rt::RectOp>(list.ops[0]).alpha = 0.5;
+    EXPECT_TRUE(window_->present(list, 0, 10));
+    EXPECT_FALSE(window_->present(list, 0, 10));
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_TRUE(window_->present(list, 0, 10));
+}
+
 TEST(SdlGeometry, LetterboxesTheViewInAnyOutput) {
     struct Case {
         int w, h;

@@ -36,6 +36,7 @@ struct SpriteOp {
     Color tint = white;
     double alpha = 1;
     bool from_corner = false;  // (x, y) is the image's top-left corner, not its origin
+    friend bool operator==(const SpriteOp&, const SpriteOp&) = default;
 };
 
 // Text centred horizontally and vertically on (x, y).
@@ -45,12 +46,14 @@ struct TextOp {
     double x = 0, y = 0;
     Color color = white;
     double alpha = 1;
+    friend bool operator==(const TextOp&, const TextOp&) = default;
 };
 
 struct RectOp {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     Color color = black;
     double alpha = 1;
+    friend bool operator==(const RectOp&, const RectOp&) = default;
 };
 
 // A progress bar: background over the whole rectangle, fill from the left edge.
@@ -60,6 +63,7 @@ struct BarOp {
     Color back = black;
     Color fill = white;
     double alpha = 1;
+    friend bool operator==(const BarOp&, const BarOp&) = default;
 };
 
 using DrawOp = std::variant<SpriteOp, TextOp, RectOp, BarOp>;

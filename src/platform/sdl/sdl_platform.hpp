@@ -41,7 +41,10 @@ public:
     // Draws the list (content units; the view offset is subtracted) over the background
     // colour and shows it. Background layers are expected in the list as sprite ops.
     // Presents with vsync when the driver has it; the caller keeps the 60 fps step itself.
-    void present(const rt::DrawList& list, double view_x, double view_y);
+    // A picture that is the same as the last one shown, in a window that was not resized or
+    // uncovered since, is not drawn again: a still screen costs no drawing. Returns whether it
+    // drew.
+    bool present(const rt::DrawList& list, double view_x, double view_y);
 
 private:
     struct Impl;

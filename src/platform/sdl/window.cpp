@@ -44,6 +44,9 @@ struct Window::Impl {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<Painter> painter;
     bool video_started = false;
+    std::vector<rt::DrawOp> shown;  // the picture on the screen now, and its view
+    double shown_x = 0, shown_y = 0;
+    bool must_redraw = true;    // resized, uncovered or never drawn
 
     std::deque<PointerAction> waiting;  // pointer actions put off to the next frame
     PointerAction last{PointerKind::release, 0, 0, 0};  // the newest action seen
@@ -152,7 +155,14 @@ bool Window::pump(rt::InputFrame& in) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.let_go(in);
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    m.must_redraw = true;
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: m.must_redraw = true; break;
             case SDL_KEYDOWN:
                 if (int k = key_index(e.key.keysym.sym); k >= 0 && !e.key.repeat)
                     in.key_pressed[static_cast<std::size_t>(k)] = true;
@@ -205,9 +215,17 @@ bool Window::pump(rt::InputFrame& in) {
     return open;
 }
 
-void Window::present(const rt::DrawList& list, double view_x, double view_y) {
-    impl_->painter->paint(list, view_x, view_y, impl_->geometry());
-    SDL_RenderPresent(impl_->renderer);
+bool Window::present(const rt::DrawList& list, double view_x, double view_y) {
+    Impl& m = *impl_;
+    if (!m.must_redraw && view_x == m.shown_x && view_y == m.shown_y && list.ops == m.shown)
+        return false;
+    m.painter->paint(list, view_x, view_y, m.geometry());
+    SDL_RenderPresent(m.renderer);
+    m.shown = list.ops;
+    m.shown_x = view_x;
+    m.shown_y = view_y;
+    m.must_redraw = false;
+    return true;
 }
 
 // --- the offscreen screenshot -------------------------------------------------------------
