@@ -1,5 +1,6 @@
 // The session: launch order of defaults, save file and --set, and where a run stops.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -72,7 +73,7 @@ app::Session headless_session(const std::string& script, std::optional<unsigned 
 }
 
 TEST(AppSession, RunStopsAtFramesAtTheScriptsEndOrWhenTheGameEnds) {
-    const auto save = std::filesystem::temp_directory_path() / "sumfall-app-session";
+    const auto save = std::filesystem::temp_directory_path() / ("sumfall-app-session-" + std::to_string(::getpid()));
     {
         auto s = headless_session("7 move 1 1\n", 4, "app_probe", save);
         EXPECT_EQ(s.run(), 0);
