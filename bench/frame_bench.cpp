@@ -2,7 +2,6 @@
 //
 //   cmake --preset release && cmake --build --preset release && build/release/sumfall_bench
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
@@ -26,7 +25,8 @@ struct full_board {
     std::unique_ptr<app::Session> session;
 
     explicit full_board(const std::string& screen) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sumfall-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sumfall-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a save folder");
         dir = pattern;
         app::Options o;

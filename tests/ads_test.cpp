@@ -1,4 +1,6 @@
 // The ad requests: which service calls each makes, per platform, and the show request's wait.
+#include "outreach/ads.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +9,6 @@
 #include <variant>
 #include <vector>
 
-#include "outreach/ads.hpp"
 #include "state/game.hpp"
 
 namespace sumfall::test {
@@ -121,24 +122,40 @@ TEST(Ads, EachRequestMakesItsCallsInOrderForThePlatform) {
         std::string banner_after;
     };
     const std::vector<Case> cases = {
-        {"banner", "Android", place<AddBanner>(),
+        {"banner",
+         "Android",
+         place<AddBanner>(),
          {"init(" + interstitial_id + ")", "add_banner(" + banner_id + ",1)", "move_banner(380,0)"},
          SUMFALL_AD_UNIT_BANNER},
-        {"banner on iOS", "iOS", place<AddBanner>(),
-         {"init('')", "add_banner('',1)", "move_banner(380,0)"}, ""},
+        {"banner on iOS",
+         "iOS",
+         place<AddBanner>(),
+         {"init('')", "add_banner('',1)", "move_banner(380,0)"},
+         ""},
         {"remove banner", "Android", place<RemoveBanner>(), {"remove_banner()"}, "stale"},
         {"remove banner on iOS", "iOS", place<RemoveBanner>(), {"remove_banner()"}, "stale"},
-        {"load", "Linux", place<LoadInterstitial>(),
-         {"init(" + interstitial_id + ")", "load_interstitial()"}, SUMFALL_AD_UNIT_BANNER},
+        {"load",
+         "Linux",
+         place<LoadInterstitial>(),
+         {"init(" + interstitial_id + ")", "load_interstitial()"},
+         SUMFALL_AD_UNIT_BANNER},
         {"load on iOS", "iOS", place<LoadInterstitial>(), {"init('')", "load_interstitial()"}, ""},
         // Only the exact name counts as iOS.
-        {"load on ios", "ios", place<LoadInterstitial>(),
-         {"init(" + interstitial_id + ")", "load_interstitial()"}, SUMFALL_AD_UNIT_BANNER},
-        {"show asks for a load first", "Windows", place<ShowInterstitial>(),
+        {"load on ios",
+         "ios",
+         place<LoadInterstitial>(),
+         {"init(" + interstitial_id + ")", "load_interstitial()"},
+         SUMFALL_AD_UNIT_BANNER},
+        {"show asks for a load first",
+         "Windows",
+         place<ShowInterstitial>(),
          {"init(" + interstitial_id + ")", "init(" + interstitial_id + ")", "load_interstitial()"},
          SUMFALL_AD_UNIT_BANNER},
-        {"show on iOS", "iOS", place<ShowInterstitial>(),
-         {"init('')", "init('')", "load_interstitial()"}, ""},
+        {"show on iOS",
+         "iOS",
+         place<ShowInterstitial>(),
+         {"init('')", "init('')", "load_interstitial()"},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

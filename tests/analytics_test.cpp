@@ -26,8 +26,9 @@ std::chrono::system_clock::time_point fixed_time() {
 class AnalyticsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("sumfall_analytics_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("sumfall_analytics_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "save");
     }
@@ -71,7 +72,8 @@ TEST(AnalyticsLine, TimeInUtcAndNameEscapedForJson) {
 
 TEST_F(AnalyticsFileTest, EveryEventAppendsOneLineWithItsTimeAndName) {
     const fs::path file = dir_ / "save" / "analytics.jsonl";
-    std::ofstream(file) << R"({"time":"2025-12-31T23:59:59.000Z","event":"EARLIER"})" << "\n";
+    std::ofstream(file) << R"({"time":"2025-12-31T23:59:59.000Z","event":"EARLIER"})"
+                        << "\n";
     {
         AnalyticsFile log(file.string(), fixed_time);
         log.event("DERROTAS");
@@ -85,7 +87,8 @@ TEST_F(AnalyticsFileTest, EveryEventAppendsOneLineWithItsTimeAndName) {
     EXPECT_EQ(got[0], R"({"time":"2025-12-31T23:59:59.000Z","event":"EARLIER"})");
     EXPECT_EQ(got[1], R"({"time":"2026-01-02T03:04:05.006Z","event":"DERROTAS"})");
     EXPECT_EQ(got[2], R"({"time":"2026-01-02T03:04:05.006Z","event":"say \"hi\""})");
-    const std::regex shape(R"(\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z","event":"BBB_VALORAR"\})");
+    const std::regex shape(
+        R"(\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z","event":"BBB_VALORAR"\})");
     EXPECT_TRUE(std::regex_match(got[3], shape)) << got[3];
 }
 
@@ -124,7 +127,8 @@ TEST_F(AnalyticsFileTest, TheFirstEventMakesAMissingSaveFolder) {
     const fs::path file = dir_ / "new save" / "deeper" / "analytics.jsonl";
     AnalyticsFile log(file.string(), fixed_time);
     log.event("DERROTAS");
-    EXPECT_EQ(lines(file), std::vector<std::string>{R"({"time":"2026-01-02T03:04:05.006Z","event":"DERROTAS"})"});
+    EXPECT_EQ(lines(file), std::vector<std::string>{
+                               R"({"time":"2026-01-02T03:04:05.006Z","event":"DERROTAS"})"});
 }
 
 TEST_F(AnalyticsFileTest, AFailedWriteIsSilent) {

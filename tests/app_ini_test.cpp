@@ -47,7 +47,8 @@ TEST(AppIni, MissingFileOpensEmptyAndIsNotCreatedWithoutWrites) {
 
 TEST(AppIni, NumbersRoundTripAndUnknownKeysSurvive) {
     TempDir d;
-    d.write("data.ini", "; kept\n[OTHER]\nname=Ünïcode text\n[SEC1]\nmundo_01=\"105.000000\"\nbad=abc\n");
+    d.write("data.ini",
+            "; kept\n[OTHER]\nname=Ünïcode text\n[SEC1]\nmundo_01=\"105.000000\"\nbad=abc\n");
     {
         IniFile ini(d.path.string());
         ini.open("data.ini");

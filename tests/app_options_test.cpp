@@ -16,11 +16,12 @@ namespace sumfall::app {
 namespace {
 
 TEST(AppOptions, ParsesEveryOption) {
-    const Options o = parse_options({"--headless", "--frames", "120", "--seed=18446744073709551615",
-                                     "--save-dir", "/tmp/s", "--script", "in.txt", "--trace",
-                                     "out.jsonl", "--trace-draw", "--screenshot", "shot.png",
-                                     "--start", "nivel_100", "--set", "nivel=101", "--set",
-                                     "bannerId=a=b", "--set=mundo_01=105"});
+    const Options o =
+        parse_options({"--headless", "--frames",  "120",          "--seed=18446744073709551615",
+                       "--save-dir", "/tmp/s",    "--script",     "in.txt",
+                       "--trace",    "out.jsonl", "--trace-draw", "--screenshot",
+                       "shot.png",   "--start",   "nivel_100",    "--set",
+                       "nivel=101",  "--set",     "bannerId=a=b", "--set=mundo_01=105"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120u);
     EXPECT_EQ(o.seed, 18446744073709551615ull);
@@ -86,11 +87,13 @@ struct BinaryRun {
 };
 
 BinaryRun run_binary(const std::string& args) {
-    const auto dir = std::filesystem::temp_directory_path() / ("sumfall-app-options-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("sumfall-app-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto err_file = dir / "stderr.txt";
     const std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") +
-                            SUMFALL_BINARY + "' " + args + " >/dev/null 2>'" + err_file.string() + "'";
+                            SUMFALL_BINARY + "' " + args + " >/dev/null 2>'" + err_file.string() +
+                            "'";
     const int raw = std::system(cmd.c_str());
     std::ifstream in(err_file);
     std::stringstream buf;
@@ -105,12 +108,11 @@ int line_count(const std::string& s) {
 }
 
 TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
-    const auto dir = std::filesystem::temp_directory_path() / ("sumfall-app-options-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("sumfall-app-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string save = " --save-dir '" + (dir / "save").string() + "'";
-    {
-        std::ofstream(dir / "bad.txt") << "# a comment\n1 press 10 10\n2 jump 3 4\n";
-    }
+    { std::ofstream(dir / "bad.txt") << "# a comment\n1 press 10 10\n2 jump 3 4\n"; }
     struct Case {
         std::string args, names;
     };
@@ -119,7 +121,8 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
         {"--headless --frames", "--frames"},
         {"--headless --frames 1 --start no_such_screen" + save, "no_such_screen"},
         {"--headless --frames 1 --set nope=1" + save, "nope"},
-        {"--headless --frames 1 --script '" + (dir / "missing.txt").string() + "'" + save, "missing.txt"},
+        {"--headless --frames 1 --script '" + (dir / "missing.txt").string() + "'" + save,
+         "missing.txt"},
         {"--headless --frames 1 --script '" + (dir / "bad.txt").string() + "'" + save, "bad.txt:3"},
         {"--headless --frames 1 --trace /no/such/folder/t.jsonl" + save, "--trace"},
         {"--headless --frames 1 --script '" + dir.string() + "'" + save, "--script"},
@@ -134,12 +137,13 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
 }
 
 TEST(AppOptions, BinaryRunsHeadlessAndWritesOneTraceLinePerFrame) {
-    const auto dir = std::filesystem::temp_directory_path() / ("sumfall-app-options-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("sumfall-app-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto trace = dir / "run.jsonl";
     std::filesystem::remove(trace);
-    const BinaryRun r = run_binary("--headless --frames 3 --seed 5 --save-dir '" + (dir / "save").string() +
-                             "' --trace '" + trace.string() + "'");
+    const BinaryRun r = run_binary("--headless --frames 3 --seed 5 --save-dir '" +
+                                   (dir / "save").string() + "' --trace '" + trace.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     std::ifstream in(trace);
     std::vector<std::string> lines;
@@ -151,12 +155,14 @@ TEST(AppOptions, BinaryRunsHeadlessAndWritesOneTraceLinePerFrame) {
 }
 
 TEST(AppOptions, BinaryWritesAScreenshotHeadlessAndRunsAWindowUnderTheDummyDriver) {
-    const auto dir = std::filesystem::temp_directory_path() / ("sumfall-app-options-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("sumfall-app-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string save = " --save-dir '" + (dir / "save").string() + "'";
     const auto shot = dir / "shot.png";
     std::filesystem::remove(shot);
-    BinaryRun r = run_binary("--headless --frames 2 --seed 1 --screenshot '" + shot.string() + "'" + save);
+    BinaryRun r =
+        run_binary("--headless --frames 2 --seed 1 --screenshot '" + shot.string() + "'" + save);
     EXPECT_EQ(r.status, 0) << r.err;
     std::ifstream in(shot, std::ios::binary);
     char sig[8] = {};

@@ -72,7 +72,8 @@ TEST(AppScript, SeveralActionsOnOneFrameApplyInFileOrder) {
 
 TEST(AppScript, KeysBelongToTheirFrameOnlineAndAdStatusPersist) {
     const Script s = Script::parse(
-        "1 keydown back\n1 keyup f2\n2 online 0\n3 ad-status Not Ready\n4 online 1\n5 ad-status auto\n");
+        "1 keydown back\n1 keyup f2\n2 online 0\n3 ad-status Not Ready\n4 online 1\n5 ad-status "
+        "auto\n");
     ScriptPlayer p(s);
     auto f1 = p.next(1);
     EXPECT_TRUE(f1.key_down(rt::Key::back));

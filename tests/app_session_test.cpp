@@ -73,7 +73,8 @@ app::Session headless_session(const std::string& script, std::optional<unsigned 
 }
 
 TEST(AppSession, RunStopsAtFramesAtTheScriptsEndOrWhenTheGameEnds) {
-    const auto save = std::filesystem::temp_directory_path() / ("sumfall-app-session-" + std::to_string(::getpid()));
+    const auto save = std::filesystem::temp_directory_path() /
+                      ("sumfall-app-session-" + std::to_string(::getpid()));
     {
         auto s = headless_session("7 move 1 1\n", 4, "app_probe", save);
         EXPECT_EQ(s.run(), 0);

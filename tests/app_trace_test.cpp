@@ -29,9 +29,11 @@ TEST(AppTrace, StringsAreEscapedAndUtf8PassesThrough) {
     EXPECT_EQ(str(std::string("\x01\x1f", 2)), "\"\\u0001\\u001f\"");
     EXPECT_EQ(str("Niveau ñ Уровень 日本語 🎲"), "\"Niveau ñ Уровень 日本語 🎲\"");
     // Bytes that are not UTF-8 would break the line; they become U+FFFD.
-    EXPECT_EQ(str("a\xff" "b"), "\"a\\ufffdb\"");
-    EXPECT_EQ(str("\xe6\x97"), "\"\\ufffd\\ufffd\"");        // cut-off sequence
-    EXPECT_EQ(str("\xc0\xaf"), "\"\\ufffd\\ufffd\"");        // overlong form
+    EXPECT_EQ(str("a\xff"
+                  "b"),
+              "\"a\\ufffdb\"");
+    EXPECT_EQ(str("\xe6\x97"), "\"\\ufffd\\ufffd\"");             // cut-off sequence
+    EXPECT_EQ(str("\xc0\xaf"), "\"\\ufffd\\ufffd\"");             // overlong form
     EXPECT_EQ(str("\xed\xa0\x80"), "\"\\ufffd\\ufffd\\ufffd\"");  // a lone surrogate
 }
 
@@ -60,19 +62,22 @@ TEST(AppTrace, LinesCarryStateEntitiesEventsAndDraw) {
 
     // Frame 0: the screen just set up, with the events of its set-up.
     const std::string& f0 = lines[0];
-    EXPECT_EQ(f0.rfind("{\"frame\":0,\"screen\":\"app_probe\",\"view\":[0,0],\"state\":{\"nivel\":205,"
-                       "\"language\":0,\"stage\":1,",
-                       0),
-              0u)
+    EXPECT_EQ(
+        f0.rfind("{\"frame\":0,\"screen\":\"app_probe\",\"view\":[0,0],\"state\":{\"nivel\":205,"
+                 "\"language\":0,\"stage\":1,",
+                 0),
+        0u)
         << f0;
-    EXPECT_NE(f0.find(",\"bannerId\":\"b\\\"1\"},\"entities\":[{\"kind\":\"probe\",\"x\":100,\"y\":200,"
-                      "\"hspeed\":0,\"vspeed\":0,\"frozen\":false,\"count\":0,\"ratio\":0.25,"
-                      "\"name\":\"ñ\",\"flag\":true}],"),
-              std::string::npos)
+    EXPECT_NE(
+        f0.find(",\"bannerId\":\"b\\\"1\"},\"entities\":[{\"kind\":\"probe\",\"x\":100,\"y\":200,"
+                "\"hspeed\":0,\"vspeed\":0,\"frozen\":false,\"count\":0,\"ratio\":0.25,"
+                "\"name\":\"ñ\",\"flag\":true}],"),
+        std::string::npos)
         << f0;
-    EXPECT_NE(f0.find("\"events\":[{\"type\":\"sound\",\"name\":\"sound_click\",\"priority\":50,"
-                      "\"loop\":false},{\"type\":\"ads\",\"call\":\"load_interstitial\"}],\"draw\":[]}"),
-              std::string::npos)
+    EXPECT_NE(
+        f0.find("\"events\":[{\"type\":\"sound\",\"name\":\"sound_click\",\"priority\":50,"
+                "\"loop\":false},{\"type\":\"ads\",\"call\":\"load_interstitial\"}],\"draw\":[]}"),
+        std::string::npos)
         << f0;
 
     // Frame 1: moved by its speed, the ready interstitial shown, the whole draw list.
@@ -81,29 +86,35 @@ TEST(AppTrace, LinesCarryStateEntitiesEventsAndDraw) {
                       "\"frozen\":false,\"count\":1,"),
               std::string::npos)
         << f1;
-    EXPECT_NE(f1.find("\"events\":[{\"type\":\"ads\",\"call\":\"show_interstitial\"}]"), std::string::npos)
+    EXPECT_NE(f1.find("\"events\":[{\"type\":\"ads\",\"call\":\"show_interstitial\"}]"),
+              std::string::npos)
         << f1;
     EXPECT_NE(
-        f1.find("\"draw\":["
-                "{\"op\":\"sprite\",\"name\":\"spr_probe\",\"frame\":0,\"x\":0,\"y\":0,\"xscale\":1,"
-                "\"yscale\":1,\"angle\":0,\"alpha\":1,\"corner\":true},"
-                "{\"op\":\"sprite\",\"name\":\"spr_probe\",\"frame\":1,\"x\":100.5,\"y\":200,\"xscale\":2,"
-                "\"yscale\":1,\"angle\":90,\"alpha\":0.5,\"tint\":\"#ff0000\"},"
-                "{\"op\":\"text\",\"text\":\"Nivel \\\"ñ\\\" 日本\\n\",\"font\":\"fuente_20\",\"x\":240,"
-                "\"y\":400.25,\"color\":\"#ffffff\",\"alpha\":1},"
-                "{\"op\":\"rect\",\"x1\":1,\"y1\":2,\"x2\":3,\"y2\":4,\"color\":\"#141b33\",\"alpha\":1},"
-                "{\"op\":\"bar\",\"x1\":10,\"y1\":20,\"x2\":110,\"y2\":30,\"percent\":42.5,"
-                "\"back\":\"#000000\",\"fill\":\"#ffffff\",\"alpha\":0.75}]}"),
+        f1.find(
+            "\"draw\":["
+            "{\"op\":\"sprite\",\"name\":\"spr_probe\",\"frame\":0,\"x\":0,\"y\":0,\"xscale\":1,"
+            "\"yscale\":1,\"angle\":0,\"alpha\":1,\"corner\":true},"
+            "{\"op\":\"sprite\",\"name\":\"spr_probe\",\"frame\":1,\"x\":100.5,\"y\":200,"
+            "\"xscale\":2,"
+            "\"yscale\":1,\"angle\":90,\"alpha\":0.5,\"tint\":\"#ff0000\"},"
+            "{\"op\":\"text\",\"text\":\"Nivel \\\"ñ\\\" "
+            "日本\\n\",\"font\":\"fuente_20\",\"x\":240,"
+            "\"y\":400.25,\"color\":\"#ffffff\",\"alpha\":1},"
+            "{\"op\":\"rect\",\"x1\":1,\"y1\":2,\"x2\":3,\"y2\":4,\"color\":\"#141b33\",\"alpha\":"
+            "1},"
+            "{\"op\":\"bar\",\"x1\":10,\"y1\":20,\"x2\":110,\"y2\":30,\"percent\":42.5,"
+            "\"back\":\"#000000\",\"fill\":\"#ffffff\",\"alpha\":0.75}]}"),
         std::string::npos)
         << f1;
 
     // Frame 2: the screen change, then the new screen's set-up events, in that order.
     const std::string& f2 = lines[2];
     EXPECT_EQ(f2.rfind("{\"frame\":2,\"screen\":\"app_probe_b\",", 0), 0u) << f2;
-    EXPECT_NE(f2.find("\"entities\":[{\"kind\":\"probe_b\",\"x\":0,\"y\":0,\"hspeed\":0,\"vspeed\":0,"
-                      "\"frozen\":false}],\"events\":[{\"type\":\"screen\",\"to\":\"app_probe_b\"},"
-                      "{\"type\":\"analytics\",\"name\":\"PROBE B\"}]"),
-              std::string::npos)
+    EXPECT_NE(
+        f2.find("\"entities\":[{\"kind\":\"probe_b\",\"x\":0,\"y\":0,\"hspeed\":0,\"vspeed\":0,"
+                "\"frozen\":false}],\"events\":[{\"type\":\"screen\",\"to\":\"app_probe_b\"},"
+                "{\"type\":\"analytics\",\"name\":\"PROBE B\"}]"),
+        std::string::npos)
         << f2;
 }
 

@@ -1,6 +1,4 @@
 // Sprite assets: the manifest, one flat SVG per frame at the manifest's size, all drawable.
-#include "runtime/sprites.hpp"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -13,6 +11,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "runtime/sprites.hpp"
 
 namespace sumfall {
 namespace {
@@ -38,7 +38,8 @@ TEST(AssetsTest, ManifestParsesAndHoldsTheBlockSprites) {
     const rt::SpriteSet set = manifest();
     EXPECT_GE(set.all().size(), 40u);
     // blocks are 60-unit cells centred on their position, with a normal and a pressed frame
-    for (const char* name : {"spr_pieza_numeros", "spr_pieza_rainbow", "spr_pieza_multiple", "spr_pieza_solida"}) {
+    for (const char* name :
+         {"spr_pieza_numeros", "spr_pieza_rainbow", "spr_pieza_multiple", "spr_pieza_solida"}) {
         const rt::SpriteInfo& s = set.get(name);
         EXPECT_EQ(s.frames, 2) << name;
         EXPECT_EQ(s.width, 60) << name;
@@ -52,7 +53,8 @@ TEST(AssetsTest, EveryFrameIsAFlatSvgOfTheManifestSize) {
     const std::regex number_attr(R"re(\b(width|height)="([0-9.]+)")re");
     const std::regex view_box(R"re(viewBox="0 0 ([0-9.]+) ([0-9.]+)")re");
     // what the SVG rasteriser cannot draw
-    const char* unsupported[] = {"<text", "<use", "gradient", "url(", "<image", "<filter", "<pattern", "<clippath"};
+    const char* unsupported[] = {"<text",  "<use",    "gradient", "url(",
+                                 "<image", "<filter", "<pattern", "<clippath"};
     const rt::SpriteSet set = manifest();
     for (const auto& [name, s] : set.all()) {
         for (int f = 0; f < s.frames; ++f) {
@@ -66,7 +68,8 @@ TEST(AssetsTest, EveryFrameIsAFlatSvgOfTheManifestSize) {
             ASSERT_NE(close, std::string::npos);
             const std::string head = text.substr(open, close - open + 1);
             double width = -1, height = -1;
-            for (auto it = std::sregex_iterator(head.begin(), head.end(), number_attr); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(head.begin(), head.end(), number_attr);
+                 it != std::sregex_iterator(); ++it) {
                 ((*it)[1] == "width" ? width : height) = std::stod((*it)[2]);
             }
             EXPECT_EQ(width, s.width);
@@ -78,7 +81,8 @@ TEST(AssetsTest, EveryFrameIsAFlatSvgOfTheManifestSize) {
             std::string lower = text;
             std::transform(lower.begin(), lower.end(), lower.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            for (const char* word : unsupported) EXPECT_EQ(lower.find(word), std::string::npos) << word;
+            for (const char* word : unsupported)
+                EXPECT_EQ(lower.find(word), std::string::npos) << word;
         }
     }
 }
@@ -104,7 +108,8 @@ TEST(AssetsTest, EveryFrameRasterisesToVisiblePixels) {
             SCOPED_TRACE(file.string());
             SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
             ASSERT_NE(rw, nullptr);
-            SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, static_cast<int>(s.width), static_cast<int>(s.height));
+            SDL_Surface* raw =
+                IMG_LoadSizedSVG_RW(rw, static_cast<int>(s.width), static_cast<int>(s.height));
             SDL_RWclose(rw);
             ASSERT_NE(raw, nullptr) << IMG_GetError();
             SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
@@ -118,7 +123,8 @@ TEST(AssetsTest, EveryFrameRasterisesToVisiblePixels) {
                 for (int x = 0; x < img->w; ++x) visible += row[4 * x + 3] > 24;
             }
             SDL_FreeSurface(img);
-            EXPECT_GT(visible, static_cast<int>(s.width * s.height) / 100) << "frame draws (almost) nothing";
+            EXPECT_GT(visible, static_cast<int>(s.width * s.height) / 100)
+                << "frame draws (almost) nothing";
         }
     }
 }

@@ -16,7 +16,8 @@ namespace {
 
 using T = pieza_tipo;
 
-// --- a column fills to nine blocks, then its spawner idles ------------------------------------------
+// --- a column fills to nine blocks, then its spawner idles
+// ------------------------------------------
 
 struct fill_case {
     const char* name;
@@ -82,8 +83,7 @@ TEST(Blocks, EightSpawnersFillTheBoardWithoutAMerge) {
 }
 
 TEST(Blocks, ASolidBlockFallsWhenTheBlockUnderItGoes) {
-    mesa m{{.bloques = {{T::numeros, 30, 750, 1}, {T::numeros, 90, 750, 2},
-                        {T::solida, 90, 690}}}};
+    mesa m{{.bloques = {{T::numeros, 30, 750, 1}, {T::numeros, 90, 750, 2}, {T::solida, 90, 690}}}};
     m.press(90, 750);
     m.hold(10, 750);  // merges into the block at 30
     ASSERT_EQ(m.at(30, 750)->numero, 3);
@@ -96,7 +96,8 @@ TEST(Blocks, ASolidBlockFallsWhenTheBlockUnderItGoes) {
     EXPECT_EQ(ys, (std::vector<double>{700, 710, 720, 730, 740, 750, 750, 750}));
 }
 
-// --- the world's mix ---------------------------------------------------------------------------------
+// --- the world's mix
+// ---------------------------------------------------------------------------------
 
 // Expected share (percent) of each outcome per world: plain values, multiplier, red, solid.
 struct mix_case {
@@ -162,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(mix_case{1, {{1, 33}, {2, 33}}, 0, 0, 34},
                       mix_case{2, {{1, 25}, {2, 25}, {3, 25}}, 0, 0, 25},
                       mix_case{3, {{1, 20}, {2, 20}, {3, 20}, {4, 20}}, 0, 0, 20},
-                      mix_case{4, {}, 0, 75, 25},
-                      mix_case{5, {}, 0, 66, 34},
+                      mix_case{4, {}, 0, 75, 25}, mix_case{5, {}, 0, 66, 34},
                       mix_case{6, {}, 0, 66, 34},
                       mix_case{7, {{1, 20}, {2, 20}, {3, 20}}, 0, 20, 20},
                       mix_case{8, {{1, 20}, {2, 20}, {5, 20}}, 0, 20, 20},
@@ -183,10 +183,12 @@ TEST(Blocks, TheRedValueDrawIsUniformOverOneToTen) {
         ASSERT_LE(v, 10);
         ++n[static_cast<std::size_t>(v)];
     }
-    for (int v = 1; v <= 10; ++v) EXPECT_NEAR(100.0 * n[static_cast<std::size_t>(v)] / draws, 10, 0.6) << v;
+    for (int v = 1; v <= 10; ++v)
+        EXPECT_NEAR(100.0 * n[static_cast<std::size_t>(v)] / draws, 10, 0.6) << v;
 }
 
-// --- drawing -----------------------------------------------------------------------------------------
+// --- drawing
+// -----------------------------------------------------------------------------------------
 
 struct look_case {
     const char* name;
@@ -238,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Blocks, TheTraceShowsEveryFieldByName) {
-    tablero t{.bloques = {{T::numeros, 30, 750, 3}, {T::rainbow, 90, 750, 4}, {T::solida, 150, 750}}};
+    tablero t{
+        .bloques = {{T::numeros, 30, 750, 3}, {T::rainbow, 90, 750, 4}, {T::solida, 150, 750}}};
     ScenarioOptions o;
     o.start = board_screen;
     o.trace = true;

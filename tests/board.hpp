@@ -50,7 +50,9 @@ inline void place(rt::World& w, const tablero& t) {
                 v = &r;
                 break;
             }
-            case pieza_tipo::solida: w.create<play::pieza_solida>(b.x, b.y); break;
+            case pieza_tipo::solida:
+                w.create<play::pieza_solida>(b.x, b.y);
+                break;
         }
         if (v) v->hspeed = b.hspeed;
     }

@@ -1,11 +1,12 @@
 // The connectivity guard: every screen leaves for the offline screen when the device goes
 // offline, and the offline screen restarts the game, as at launch, once it is back.
+#include "screens/connectivity.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "nav_helpers.hpp"
-#include "screens/connectivity.hpp"
 
 namespace sumfall::test {
 namespace {

@@ -1,5 +1,7 @@
 // The desktop house ads: the banner slot, the interstitial's load, show and dismissal, the
 // pointer it keeps from the game, and its picture through the real renderer.
+#include "platform/sdl/desktop_ads.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 
 #include "outreach/ads.hpp"
 #include "platform/headless/headless_services.hpp"
-#include "platform/sdl/desktop_ads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "scenario.hpp"
 #include "state/game.hpp"
@@ -154,12 +155,12 @@ TEST(DesktopAds, TheGamesBannerRequestCentresItInTheView) {
         auto desktop = std::make_unique<DesktopAds>(asset_sprites());
         DesktopAds& ads = *desktop;
         ads.set_display_scale(scale);
-        platform::Services services =
-            platform::headless::make_services(nullptr);
+        platform::Services services = platform::headless::make_services(nullptr);
         services.device = platform::sdl::make_ad_display(std::move(services.device), ads);
         services.ads = std::move(desktop);
         Game game(services, asset_sprites(), 1);
-        game.world.add_screen("banner_probe", [](rt::World& w) { w.create<outreach::AddBanner>(0, 0); });
+        game.world.add_screen("banner_probe",
+                              [](rt::World& w) { w.create<outreach::AddBanner>(0, 0); });
         game.world.start("banner_probe");
         EXPECT_EQ(services.device->os_kind(), "Linux");
         ASSERT_TRUE(ads.banner_up());
@@ -251,11 +252,16 @@ void replay_ads(const test::Scenario& s, DesktopAds& ads) {
         auto number = [&](std::string_view key) {
             return static_cast<int>(std::get<long long>(*e.arg(key)));
         };
-        if (call == "init") ads.init(e.str("id"));
-        else if (call == "add_banner") ads.add_banner(e.str("id"), number("banner_type"));
-        else if (call == "move_banner") ads.move_banner(number("x"), number("y"));
-        else if (call == "remove_banner") ads.remove_banner();
-        else if (call == "load_interstitial") ads.load_interstitial();
+        if (call == "init")
+            ads.init(e.str("id"));
+        else if (call == "add_banner")
+            ads.add_banner(e.str("id"), number("banner_type"));
+        else if (call == "move_banner")
+            ads.move_banner(number("x"), number("y"));
+        else if (call == "remove_banner")
+            ads.remove_banner();
+        else if (call == "load_interstitial")
+            ads.load_interstitial();
     }
 }
 

@@ -1,12 +1,13 @@
 // Device keys: the watcher, both dialogs' keys, yes and no, the layers they touch, their
 // texts, and the exit button with its half second.
+#include "screens/device_keys.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "nav_helpers.hpp"
-#include "screens/device_keys.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -56,8 +57,7 @@ TEST(DeviceKeys, KeysRaiseTheirDialogAndOnlyTheirOwnKeyClosesIt) {
     };
     for (const Case& c : cases) {
         const std::string what = std::string(c.open) + " then " + c.answer;
-        Scenario s{1,
-                   std::string("2 keyup ") + c.open + "\n5 keyup " + c.answer + "\n",
+        Scenario s{1, std::string("2 keyup ") + c.open + "\n5 keyup " + c.answer + "\n",
                    probe_screen()};
         s.step();
         s.step();
@@ -77,8 +77,7 @@ TEST(DeviceKeys, KeysRaiseTheirDialogAndOnlyTheirOwnKeyClosesIt) {
         s.step();
         EXPECT_EQ(ticker(s)->updates, c.closes ? ticks + 1 : ticks) << what;
         // The closing key opened nothing new: the watcher was frozen until the close.
-        EXPECT_EQ(s.world().count("exit_game") + s.world().count("goto_menu"),
-                  c.closes ? 0u : 1u)
+        EXPECT_EQ(s.world().count("exit_game") + s.world().count("goto_menu"), c.closes ? 0u : 1u)
             << what;
     }
 }
@@ -89,9 +88,9 @@ TEST(DeviceKeys, YesAndNoAreasHaveOpenBounds) {
         const char* answer;  // "yes", "no" or "none"
     };
     const Case cases[] = {
-        {120, 400, "yes"}, {0.5, 0.5, "yes"}, {239.5, 799.5, "yes"}, {360, 400, "no"},
-        {240.5, 1, "no"},  {479.5, 799.5, "no"}, {240, 400, "none"}, {0, 400, "none"},
-        {480, 400, "none"}, {120, 0, "none"},  {120, 800, "none"},   {500, 400, "none"},
+        {120, 400, "yes"},  {0.5, 0.5, "yes"},    {239.5, 799.5, "yes"}, {360, 400, "no"},
+        {240.5, 1, "no"},   {479.5, 799.5, "no"}, {240, 400, "none"},    {0, 400, "none"},
+        {480, 400, "none"}, {120, 0, "none"},     {120, 800, "none"},    {500, 400, "none"},
         {360, 820, "none"},
     };
     for (const Case& c : cases) {

@@ -29,7 +29,11 @@ std::vector<char32_t> code_points(std::string_view s) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
-        const int n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        const int n = b < 0x80           ? 1
+                      : (b >> 5) == 0x6  ? 2
+                      : (b >> 4) == 0xE  ? 3
+                      : (b >> 3) == 0x1E ? 4
+                                         : 0;
         if (n == 0 || i + n > s.size()) {
             ADD_FAILURE() << "ill-formed UTF-8 in \"" << s << "\"";
             return out;
@@ -60,8 +64,9 @@ using PerLanguage = std::array<std::string_view, 10>;
 
 const std::map<std::string_view, PerLanguage> short_texts{
     {"exit dialog question",
-     {"Exit game?", "Salir del juego?", "Quitter le jeu?", "Das Spiel beenden?", "Uscire dal gioco?",
-      "Sair do jogo?", "Oyundan çıkmak?", "выйти из игры?", "Berhenti permainan?", "Exit game?"}},
+     {"Exit game?", "Salir del juego?", "Quitter le jeu?", "Das Spiel beenden?",
+      "Uscire dal gioco?", "Sair do jogo?", "Oyundan çıkmak?", "выйти из игры?",
+      "Berhenti permainan?", "Exit game?"}},
     {"back-to-menu question",
      {"Return to the menu?", "Volver al menu?", "Revenir au menu?", "In das Menü zurück?",
       "Tornare al menu?", "Voltar ao menu?", "Menüsüne dönmek?", "вернуться в меню?",
@@ -69,7 +74,8 @@ const std::map<std::string_view, PerLanguage> short_texts{
     {"yes", {"Yes", "Si", "Oui", "Ja", "Sì", "Sim", "Evet ", "да", "Ya", "Yes"}},
     {"no", {"No", "No", "Aucun", "Nicht", "No", "Não", "Hayır", "нет", "Tidak", "No"}},
     {"exit button",
-     {"exit", "salir", "sortie", "Ausfahrt", "uscita", "saída", "çıkış", "выход", "keluar", "exit"}},
+     {"exit", "salir", "sortie", "Ausfahrt", "uscita", "saída", "çıkış", "выход", "keluar",
+      "exit"}},
     {"more-games button",
      {"more games", "más juegos", "plus de jeux", "mehr Spiele", "altri giochi", "mais jogos",
       "Daha fazla oyun", "больше игр", "lebih banyak permainan", "more games"}},
@@ -77,7 +83,8 @@ const std::map<std::string_view, PerLanguage> short_texts{
      {"More Games", "Más Juegos", "Plus de Jeux", "Mehr Spiele", "Altri Giochi", "Mais Jogos",
       "Daha Fazla Oyun", "больше игр", "Lebih Banyak Permainan", "More Games"}},
     {"rating button",
-     {"Value", "Valorar", "Valeur", "Wert", "Valore", "Valor", "Değer", "значение", "Nilai", "Value"}},
+     {"Value", "Valorar", "Valeur", "Wert", "Valore", "Valor", "Değer", "значение", "Nilai",
+      "Value"}},
 };
 
 // Signs and letters each family must hold beyond the texts: numbers, "x" counts, the
@@ -137,8 +144,9 @@ TEST_F(Glyphs, EveryStringOfEveryLanguageInItsFamily) {
         const Family family = *lang::family_of(id);
         for (std::size_t k = 0; k < lang::text_count; ++k) {
             const auto key = static_cast<lang::Text>(k);
-            expect_drawable(family, std::string(lang::field_name(key)) + " of language " + std::to_string(id),
-                            lang::text(id, key));
+            expect_drawable(
+                family, std::string(lang::field_name(key)) + " of language " + std::to_string(id),
+                lang::text(id, key));
         }
     }
 }
@@ -146,7 +154,8 @@ TEST_F(Glyphs, EveryStringOfEveryLanguageInItsFamily) {
 TEST_F(Glyphs, ShortTextsOfDialogsButtonsAndLabels) {
     for (auto& [what, texts] : short_texts)
         for (int id = 0; id < 10; ++id)
-            expect_drawable(*lang::family_of(id), std::string(what) + " of language " + std::to_string(id),
+            expect_drawable(*lang::family_of(id),
+                            std::string(what) + " of language " + std::to_string(id),
                             texts[static_cast<std::size_t>(id)]);
 }
 
@@ -158,13 +167,15 @@ TEST_F(Glyphs, SignsAndLettersEachFamilyMustHold) {
     }
     // Japanese shows the English texts: every letter they use.
     std::string english;
-    for (std::size_t k = 0; k < lang::text_count; ++k) english += lang::text(0, static_cast<lang::Text>(k));
+    for (std::size_t k = 0; k < lang::text_count; ++k)
+        english += lang::text(0, static_cast<lang::Text>(k));
     expect_drawable(Family::japanese, "English letters", english);
 }
 
 TEST_F(Glyphs, TheCheckSeesAMissingGlyph) {
     // A kana is in no Latin face: the check above would report it.
-    for (auto& [name, font] : faces(Family::latin)) EXPECT_FALSE(TTF_GlyphIsProvided32(font, 0x3042)) << name;
+    for (auto& [name, font] : faces(Family::latin))
+        EXPECT_FALSE(TTF_GlyphIsProvided32(font, 0x3042)) << name;
 }
 
 TEST(GlyphsCheck, CodePointsDecodeUtf8) {

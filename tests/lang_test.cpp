@@ -23,16 +23,19 @@ const lang::FontFamily& fonts(Family f) { return lang::family_fonts(f); }
 bool has_family(const GameState& s, Family f) {
     const auto& want = fonts(f);
     return s.fuente_30 == want.fuente_30 && s.fuente_20 == want.fuente_20 &&
-           s.fuente_15 == want.fuente_15 && s.fuente_12 == want.fuente_12 && s.fuente_8 == want.fuente_8;
+           s.fuente_15 == want.fuente_15 && s.fuente_12 == want.fuente_12 &&
+           s.fuente_8 == want.fuente_8;
 }
 
-Family family_for(int id) { return id == 7 ? Family::cyrillic : id == 9 ? Family::japanese : Family::latin; }
+Family family_for(int id) {
+    return id == 7 ? Family::cyrillic : id == 9 ? Family::japanese : Family::latin;
+}
 
 TEST(Languages, EachRoutineSetsItsIdItsTextsAndItsFamily) {
     using Routine = void (*)(GameState&);
-    const Routine routines[] = {script_lang_ingles,   script_lang_espanol,   script_lang_frances,
-                                script_lang_aleman,   script_lang_italiano,  script_lang_portugues,
-                                script_lang_turco,    script_lang_ruso,      script_lang_malayo,
+    const Routine routines[] = {script_lang_ingles, script_lang_espanol,  script_lang_frances,
+                                script_lang_aleman, script_lang_italiano, script_lang_portugues,
+                                script_lang_turco,  script_lang_ruso,     script_lang_malayo,
                                 script_lang_japan};
     for (int id = 0; id < 10; ++id) {
         SCOPED_TRACE(id);

@@ -1,4 +1,6 @@
 // The level screens: set-up from the level table, the win and loss rules, and the HUD.
+#include "play/level_screen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "play/level_screen.hpp"
 #include "scenario.hpp"
 
 namespace sumfall::test {
@@ -53,7 +54,8 @@ void PrintTo(const Slots& s, std::ostream* os) {
 std::string describe(const rt::DrawOp& op) {
     char buf[200];
     if (auto* s = std::get_if<rt::SpriteOp>(&op)) {
-        std::snprintf(buf, sizeof buf, "sprite %s %d @%g,%g scale %g,%g angle %g alpha %g tint %d%s",
+        std::snprintf(buf, sizeof buf,
+                      "sprite %s %d @%g,%g scale %g,%g angle %g alpha %g tint %d%s",
                       std::string(s->name).c_str(), s->frame, s->x, s->y, s->xscale, s->yscale,
                       s->angle, s->alpha, s->tint == rt::white, s->from_corner ? " corner" : "");
         return buf;
@@ -107,9 +109,12 @@ TEST(LevelScreen, SetUpCopiesTheRecordOfTheScreensOwnWorld) {
         // A previous level's leftovers in every slot, the moves and the lock.
         Scenario s{1, "",
                    level_options(c.screen, c.nivel,
-                                 {{"numero_final_05", "77"}, {"numero_veces_05", "3"},
-                                  {"numero_final_02", "66"}, {"numero_veces_02", "9"},
-                                  {"contadores", "99"}, {"bloqueo", "1"}})};
+                                 {{"numero_final_05", "77"},
+                                  {"numero_veces_05", "3"},
+                                  {"numero_final_02", "66"},
+                                  {"numero_veces_02", "9"},
+                                  {"contadores", "99"},
+                                  {"bloqueo", "1"}})};
         EXPECT_EQ(read_slots(s.state()), c.expected);
         EXPECT_EQ(s.state().bloqueo, 0);
 
@@ -149,11 +154,11 @@ TEST(LevelScreen, EntryPlacesWatcherCardAndEightSpawnersUnderTheController) {
                 made.push_back(std::string(k) + " " + std::to_string(static_cast<int>(e.x())) +
                                "," + std::to_string(static_cast<int>(e.y())));
         });
-        EXPECT_EQ(made, (std::vector<std::string>{
-                            "teclas_home_back_menu 0,0", "tutorial 0,0", "crear_piezas 30,220",
-                            "crear_piezas 90,220", "crear_piezas 150,220", "crear_piezas 210,220",
-                            "crear_piezas 270,220", "crear_piezas 330,220", "crear_piezas 390,220",
-                            "crear_piezas 450,220"}));
+        EXPECT_EQ(made, (std::vector<std::string>{"teclas_home_back_menu 0,0", "tutorial 0,0",
+                                                  "crear_piezas 30,220", "crear_piezas 90,220",
+                                                  "crear_piezas 150,220", "crear_piezas 210,220",
+                                                  "crear_piezas 270,220", "crear_piezas 330,220",
+                                                  "crear_piezas 390,220", "crear_piezas 450,220"}));
         EXPECT_GT(controller->depth, deepest_other);
         EXPECT_EQ(s.state().bloqueo, 0);
     }
@@ -220,9 +225,9 @@ TEST(LevelScreen, HudDrawsTheOpenOrdersMovesAndLabelsBeneathEverything) {
         return all;
     };
 
-    auto full = hud({slot_ops(205, 5, 8), slot_ops(260, 10, 4), slot_ops(315, 15, 2),
-                     slot_ops(370, 20, 1)},
-                    25);
+    auto full =
+        hud({slot_ops(205, 5, 8), slot_ops(260, 10, 4), slot_ops(315, 15, 2), slot_ops(370, 20, 1)},
+            25);
     EXPECT_EQ(drawn_first(full.size()), full);
 
     // The slot of 10 closes first: its place stays empty and no other slot moves.

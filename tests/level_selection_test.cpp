@@ -1,5 +1,7 @@
 // Level selection: button states and looks by progress, the marker, the strict hit boxes,
 // entering a level, and the F1/F2 test keys.
+#include "screens/level_selection.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "nav_helpers.hpp"
-#include "screens/level_selection.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -19,9 +20,9 @@ using screens::seleccion_nivel_nn;
 std::string nn(int w) { return (w < 10 ? "0" : "") + std::to_string(w); }
 
 Scenario open_world(int w, int progress, std::string script = {}) {
-    return Scenario{1, std::move(script),
-                    on_screen("seleccion_nivel_" + nn(w),
-                              {{"mundo_" + nn(w), std::to_string(progress)}})};
+    return Scenario{
+        1, std::move(script),
+        on_screen("seleccion_nivel_" + nn(w), {{"mundo_" + nn(w), std::to_string(progress)}})};
 }
 
 TEST(LevelSelection, ButtonsAndMarkerFollowTheProgress) {
@@ -41,10 +42,14 @@ TEST(LevelSelection, ButtonsAndMarkerFollowTheProgress) {
     std::vector<int> seventeen = all_w2;
     seventeen[17] = 0;
     const Case cases[] = {
-        {3, 301, first, 40, 200},       {5, 506, six, 440, 200},
-        {1, 119, all_w1, -400, -380},   {2, 219, all_w2, -400, -380},
-        {12, 1219, all_w2, -400, -380}, {4, 400, none, -400, -380},
-        {6, 617, seventeen, 360, 360},  {7, 725, all_w2, -400, -380},
+        {3, 301, first, 40, 200},
+        {5, 506, six, 440, 200},
+        {1, 119, all_w1, -400, -380},
+        {2, 219, all_w2, -400, -380},
+        {12, 1219, all_w2, -400, -380},
+        {4, 400, none, -400, -380},
+        {6, 617, seventeen, 360, 360},
+        {7, 725, all_w2, -400, -380},
         {8, std::numeric_limits<int>::min(), none, -400, -380},
         {8, std::numeric_limits<int>::max(), all_w2, -400, -380},
     };
@@ -131,10 +136,10 @@ TEST(LevelSelection, ReleaseOnAnOpenButtonEntersItsLevel) {
     };
     for (const Case& c : cases) {
         const std::string where = std::to_string(c.x) + "," + std::to_string(c.y);
-        Scenario s = open_world(c.world, c.progress,
-                                "1 press " + std::to_string(c.x) + " " + std::to_string(c.y) +
-                                    "\n2 release " + std::to_string(c.x) + " " +
-                                    std::to_string(c.y) + "\n");
+        Scenario s =
+            open_world(c.world, c.progress,
+                       "1 press " + std::to_string(c.x) + " " + std::to_string(c.y) +
+                           "\n2 release " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n");
         s.run(2);
         if (c.nivel == 0) {
             EXPECT_EQ(s.screen(), "seleccion_nivel_" + nn(c.world)) << where;

@@ -24,14 +24,15 @@ std::vector<std::pair<double, double>> sparkles(mesa& m) {
     return out;
 }
 
-// --- a push into a resting neighbour merges in that same frame ------------------------------------
+// --- a push into a resting neighbour merges in that same frame
+// ------------------------------------
 
 struct merge_case {
     const char* name;
-    bloque mover;       // pressed at its spot, then pulled toward `pull`
-    bloque neighbour;   // resting; absorbs
+    bloque mover;      // pressed at its spot, then pulled toward `pull`
+    bloque neighbour;  // resting; absorbs
     double pull_x, pull_y;
-    int value;          // the neighbour's value after the merge
+    int value;  // the neighbour's value after the merge
     std::string_view look;
 };
 void PrintTo(const merge_case& c, std::ostream* os) { *os << c.name; }
@@ -52,7 +53,8 @@ TEST_P(PushMerge, MergesInThePushFrameSpendingOneMove) {
     EXPECT_EQ(n->numero, c.value);
     EXPECT_EQ(n->spr, c.look);
     EXPECT_EQ(m.state().contadores, 9);
-    EXPECT_EQ(sparkles(m), (std::vector<std::pair<double, double>>{{c.neighbour.x, c.neighbour.y}}));
+    EXPECT_EQ(sparkles(m),
+              (std::vector<std::pair<double, double>>{{c.neighbour.x, c.neighbour.y}}));
     auto sounds = m.events("sound");
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].str("name"), "sound_juntar");
@@ -60,28 +62,71 @@ TEST_P(PushMerge, MergesInThePushFrameSpendingOneMove) {
     EXPECT_EQ(std::get<bool>(*sounds[0].arg("loop")), false);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PushMerge,
-    ::testing::Values(
-        merge_case{"SumRight", {T::numeros, 30, 750, 2}, {T::numeros, 90, 750, 3}, 200, 750, 5,
-                   spr_pieza_numeros},
-        merge_case{"SumLeft", {T::numeros, 150, 750, 4}, {T::numeros, 90, 750, 7}, 10, 750, 11,
-                   spr_pieza_numeros},
-        merge_case{"DownOntoTheBlockBelow", {T::numeros, 90, 690, 4}, {T::numeros, 90, 750, 1},
-                   90, 790, 5, spr_pieza_numeros},
-        merge_case{"ThreeIntoX2GivesSix", {T::numeros, 30, 750, 3}, {T::multiple, 90, 750, 2},
-                   200, 750, 6, spr_pieza_numeros},
-        merge_case{"RedIntoX2Multiplies", {T::rainbow, 30, 750, 4}, {T::multiple, 90, 750, 2},
-                   200, 750, 8, spr_pieza_numeros},
-        merge_case{"FiveIntoRedFourGivesPlainNine", {T::numeros, 30, 750, 5},
-                   {T::rainbow, 90, 750, 4}, 200, 750, 9, spr_pieza_numeros},
-        merge_case{"RedIntoRedAdds", {T::rainbow, 30, 750, 6}, {T::rainbow, 90, 750, 7}, 200,
-                   750, 13, spr_pieza_numeros},
-        merge_case{"SixtyIntoFiftyCapsAt99", {T::numeros, 30, 750, 60}, {T::numeros, 90, 750, 50},
-                   200, 750, 99, spr_pieza_numeros},
-        merge_case{"ProductCapsAt99", {T::numeros, 30, 750, 70}, {T::multiple, 90, 750, 2}, 200,
-                   750, 99, spr_pieza_numeros}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PushMerge,
+                         ::testing::Values(merge_case{"SumRight",
+                                                      {T::numeros, 30, 750, 2},
+                                                      {T::numeros, 90, 750, 3},
+                                                      200,
+                                                      750,
+                                                      5,
+                                                      spr_pieza_numeros},
+                                           merge_case{"SumLeft",
+                                                      {T::numeros, 150, 750, 4},
+                                                      {T::numeros, 90, 750, 7},
+                                                      10,
+                                                      750,
+                                                      11,
+                                                      spr_pieza_numeros},
+                                           merge_case{"DownOntoTheBlockBelow",
+                                                      {T::numeros, 90, 690, 4},
+                                                      {T::numeros, 90, 750, 1},
+                                                      90,
+                                                      790,
+                                                      5,
+                                                      spr_pieza_numeros},
+                                           merge_case{"ThreeIntoX2GivesSix",
+                                                      {T::numeros, 30, 750, 3},
+                                                      {T::multiple, 90, 750, 2},
+                                                      200,
+                                                      750,
+                                                      6,
+                                                      spr_pieza_numeros},
+                                           merge_case{"RedIntoX2Multiplies",
+                                                      {T::rainbow, 30, 750, 4},
+                                                      {T::multiple, 90, 750, 2},
+                                                      200,
+                                                      750,
+                                                      8,
+                                                      spr_pieza_numeros},
+                                           merge_case{"FiveIntoRedFourGivesPlainNine",
+                                                      {T::numeros, 30, 750, 5},
+                                                      {T::rainbow, 90, 750, 4},
+                                                      200,
+                                                      750,
+                                                      9,
+                                                      spr_pieza_numeros},
+                                           merge_case{"RedIntoRedAdds",
+                                                      {T::rainbow, 30, 750, 6},
+                                                      {T::rainbow, 90, 750, 7},
+                                                      200,
+                                                      750,
+                                                      13,
+                                                      spr_pieza_numeros},
+                                           merge_case{"SixtyIntoFiftyCapsAt99",
+                                                      {T::numeros, 30, 750, 60},
+                                                      {T::numeros, 90, 750, 50},
+                                                      200,
+                                                      750,
+                                                      99,
+                                                      spr_pieza_numeros},
+                                           merge_case{"ProductCapsAt99",
+                                                      {T::numeros, 30, 750, 70},
+                                                      {T::multiple, 90, 750, 2},
+                                                      200,
+                                                      750,
+                                                      99,
+                                                      spr_pieza_numeros}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A multiplier block can reach a resting block only by falling onto it; the resting block
 // decides by its own look, a red one by the look of the block that touches it.
@@ -119,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Merging, AMultiplierTurnsPlainForGoodAndThenAdds) {
-    mesa m{{.bloques = {{T::numeros, 30, 750, 3}, {T::multiple, 90, 750, 2}, {T::numeros, 150, 750, 4}}}};
+    mesa m{{.bloques = {
+                {T::numeros, 30, 750, 3}, {T::multiple, 90, 750, 2}, {T::numeros, 150, 750, 4}}}};
     m.press(30, 750);
     m.hold(200, 750);
     m.release(200, 750);
@@ -132,10 +178,14 @@ TEST(Merging, AMultiplierTurnsPlainForGoodAndThenAdds) {
 
 TEST(Merging, EveryMatchingOpenOrderCountsDown) {
     mesa m{{.bloques = {{T::numeros, 30, 750, 60}, {T::numeros, 90, 750, 50}},
-            .set = {{"numero_final_01", "99"}, {"numero_veces_01", "1"},
-                    {"numero_final_02", "110"}, {"numero_veces_02", "1"},   // the uncapped sum
-                    {"numero_final_03", "99"}, {"numero_veces_03", "0"},    // closed: stays 0
-                    {"numero_final_04", "99"}, {"numero_veces_04", "3"}}}};
+            .set = {{"numero_final_01", "99"},
+                    {"numero_veces_01", "1"},
+                    {"numero_final_02", "110"},
+                    {"numero_veces_02", "1"},  // the uncapped sum
+                    {"numero_final_03", "99"},
+                    {"numero_veces_03", "0"},  // closed: stays 0
+                    {"numero_final_04", "99"},
+                    {"numero_veces_04", "3"}}}};
     m.press(30, 750);
     m.hold(200, 750);
     auto& s = m.state();
@@ -147,12 +197,15 @@ TEST(Merging, EveryMatchingOpenOrderCountsDown) {
     EXPECT_EQ(s.contadores, 9);
 }
 
-// --- red blocks draw a new value from the frame after any merge ------------------------------------
+// --- red blocks draw a new value from the frame after any merge
+// ------------------------------------
 
 TEST(Merging, RedBlocksRedrawFromTheNextFrameAndAPlainRedKeepsItsValue) {
     // Hand-set values far outside 1..10 show when a block has drawn anew.
-    mesa m{{.bloques = {{T::numeros, 30, 750, 5}, {T::rainbow, 90, 750, 4},
-                        {T::rainbow, 210, 750, 42}, {T::rainbow, 330, 750, 43},
+    mesa m{{.bloques = {{T::numeros, 30, 750, 5},
+                        {T::rainbow, 90, 750, 4},
+                        {T::rainbow, 210, 750, 42},
+                        {T::rainbow, 330, 750, 43},
                         {T::rainbow_plain, 450, 750, 44}}}};
     m.press(30, 750);
     m.hold(200, 750);
@@ -179,14 +232,15 @@ TEST(Merging, RedBlocksRedrawFromTheNextFrameAndAPlainRedKeepsItsValue) {
     EXPECT_EQ(absorbed->numero, 9) << "plain from its first absorbed merge on";
 }
 
-// --- pushes that do not apply ------------------------------------------------------------------------
+// --- pushes that do not apply
+// ------------------------------------------------------------------------
 
 struct no_push_case {
     const char* name;
     std::vector<bloque> bloques;
     double bx, by;  // the pressed block
     double pull_x, pull_y;
-    double alpha;   // while held
+    double alpha;  // while held
 };
 void PrintTo(const no_push_case& c, std::ostream* os) { *os << c.name; }
 
@@ -227,22 +281,42 @@ std::vector<bloque> raised_column(double x) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoPush,
     ::testing::Values(
-        no_push_case{"TowardASolidRight", {{T::numeros, 30, 750, 1}, {T::solida, 90, 750}}, 30,
-                     750, 200, 750, 0.5},
-        no_push_case{"TowardASolidLeft", {{T::rainbow, 150, 750, 1}, {T::solida, 90, 750}}, 150,
-                     750, 10, 750, 0.5},
+        no_push_case{"TowardASolidRight",
+                     {{T::numeros, 30, 750, 1}, {T::solida, 90, 750}},
+                     30,
+                     750,
+                     200,
+                     750,
+                     0.5},
+        no_push_case{"TowardASolidLeft",
+                     {{T::rainbow, 150, 750, 1}, {T::solida, 90, 750}},
+                     150,
+                     750,
+                     10,
+                     750,
+                     0.5},
         no_push_case{"TowardASolidBelow",
-                     {{T::solida, 90, 750}, {T::numeros, 90, 690, 1}}, 90, 690, 90, 790, 0.5},
+                     {{T::solida, 90, 750}, {T::numeros, 90, 690, 1}},
+                     90,
+                     690,
+                     90,
+                     790,
+                     0.5},
         no_push_case{"BottomRowDown", {{T::numeros, 90, 750, 1}}, 90, 750, 90, 799, 0.5},
         no_push_case{"TopRowUp", full_column(90), 90, 270, 90, 0, 0.5},
         // The bounds are strict: a block exactly on one is not pushed past it.
         no_push_case{"AtY300Up", raised_column(90), 90, 300, 90, 0, 0.5},
         no_push_case{"AtX480Right", {{T::numeros, 480, 750, 1}}, 480, 750, 600, 750, 0.5},
         no_push_case{"AtX0Left", {{T::numeros, 0, 750, 1}}, 0, 750, -100, 750, 0.5},
-        no_push_case{"PointerExactlyFortyRightAndAbove", {{T::numeros, 90, 750, 1}}, 90, 750,
-                     130, 710, 0.5},
+        no_push_case{
+            "PointerExactlyFortyRightAndAbove", {{T::numeros, 90, 750, 1}}, 90, 750, 130, 710, 0.5},
         no_push_case{"MultiplierNeitherFadesNorMoves",
-                     {{T::multiple, 30, 750, 2}, {T::numeros, 90, 750, 1}}, 30, 750, 200, 750, 1}),
+                     {{T::multiple, 30, 750, 2}, {T::numeros, 90, 750, 1}},
+                     30,
+                     750,
+                     200,
+                     750,
+                     1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Merging, AMultiplierIsNeverSelected) {
@@ -281,7 +355,8 @@ TEST(Merging, ABlockRaisedAndLetGoDropsIntoTheBlockUnderIt) {
     EXPECT_EQ(m.state().contadores, 9);
 }
 
-// --- contacts between moving blocks ------------------------------------------------------------------
+// --- contacts between moving blocks
+// ------------------------------------------------------------------
 
 TEST(Merging, TwoMovingBlocksThatMeetBothVanishAtNoCost) {
     mesa m{{.bloques = {{T::numeros, 30, 750, 1}, {T::numeros, 330, 750, 2}}}};
@@ -305,8 +380,8 @@ TEST(Merging, TwoMovingBlocksThatMeetBothVanishAtNoCost) {
 TEST(Merging, AMovingBlockMeetingTwoRestingOnesMergesIntoBoth) {
     // Pulled up and right at once from the floor: 5 up and 5 right overlaps both blocks of
     // the next column.
-    mesa m{{.bloques = {{T::numeros, 30, 750, 3}, {T::numeros, 90, 750, 1},
-                        {T::numeros, 90, 690, 2}}}};
+    mesa m{{.bloques = {
+                {T::numeros, 30, 750, 3}, {T::numeros, 90, 750, 1}, {T::numeros, 90, 690, 2}}}};
     m.press(30, 750);
     m.hold(200, 600);
     ASSERT_EQ(m.valores().size(), 2u);
@@ -342,17 +417,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RestingPair,
     ::testing::Values(
         resting_pair_case{"Plains", {T::numeros, 30, 750, 2}, {T::numeros, 80, 750, 3}, 5, 5},
-        resting_pair_case{"MultiplierFirst", {T::multiple, 30, 750, 2}, {T::numeros, 80, 750, 3},
-                          6, 5},
-        resting_pair_case{"MultiplierSecond", {T::numeros, 30, 750, 3}, {T::multiple, 80, 750, 2},
-                          5, 6},
-        resting_pair_case{"RedThenMultiplier", {T::rainbow, 30, 750, 4}, {T::multiple, 80, 750, 2},
-                          8, 8},
-        resting_pair_case{"MultiplierThenRed", {T::multiple, 30, 750, 2}, {T::rainbow, 80, 750, 4},
-                          8, 8}),
+        resting_pair_case{
+            "MultiplierFirst", {T::multiple, 30, 750, 2}, {T::numeros, 80, 750, 3}, 6, 5},
+        resting_pair_case{
+            "MultiplierSecond", {T::numeros, 30, 750, 3}, {T::multiple, 80, 750, 2}, 5, 6},
+        resting_pair_case{
+            "RedThenMultiplier", {T::rainbow, 30, 750, 4}, {T::multiple, 80, 750, 2}, 8, 8},
+        resting_pair_case{
+            "MultiplierThenRed", {T::multiple, 30, 750, 2}, {T::rainbow, 80, 750, 4}, 8, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- sliding off the board ------------------------------------------------------------------------
+// --- sliding off the board
+// ------------------------------------------------------------------------
 
 TEST(Merging, ABlockSlidingOffTheSideCostsNothingGoesAndItsColumnRefills) {
     // Column 1 full; its top block is pushed left over the empty column 0 and off the board.
@@ -399,7 +475,8 @@ TEST(Merging, ABlockHeldOutsideTheViewIsKeptAndCanBePulledBack) {
     EXPECT_GT(b->x(), 0) << "back over the board";
 }
 
-// --- sparkles --------------------------------------------------------------------------------------
+// --- sparkles
+// --------------------------------------------------------------------------------------
 
 TEST(Merging, ASparkleShowsEachImageOnceAndGoes) {
     mesa m{{.bloques = {{T::numeros, 90, 750, 1}}}};

@@ -59,9 +59,12 @@ std::vector<rt::Event> tap(Scenario& s, std::string_view kind) {
 std::string describe(const std::vector<rt::Event>& events) {
     std::string out;
     for (auto& e : events) {
-        if (e.type == "analytics") out += "analytics " + e.str("name") + "; ";
-        else if (e.type == "sound") out += "sound " + e.str("name") + "; ";
-        else if (e.type == "link") out += "link " + e.str("url") + "; ";
+        if (e.type == "analytics")
+            out += "analytics " + e.str("name") + "; ";
+        else if (e.type == "sound")
+            out += "sound " + e.str("name") + "; ";
+        else if (e.type == "link")
+            out += "link " + e.str("url") + "; ";
     }
     return out;
 }
@@ -76,23 +79,26 @@ TEST(Outreach, EveryButtonAndTileDoesItsActionInOrder) {
         std::string screen, kind, expected, screen_after;
     };
     std::vector<Case> cases{
-        {"outreach_probe", "boton_ir_more_games",
-         "analytics AAA_MG_BOTON_MG; sound sound_click; ", "more_games"},
+        {"outreach_probe", "boton_ir_more_games", "analytics AAA_MG_BOTON_MG; sound sound_click; ",
+         "more_games"},
         {"outreach_probe", "valorar",
-         "analytics BBB_VALORAR; link " + std::string(settings::store_link) + "; ", "outreach_probe"},
+         "analytics BBB_VALORAR; link " + std::string(settings::store_link) + "; ",
+         "outreach_probe"},
         {"outreach_probe", "batalla_twiter",
          "sound sound_click; link " + std::string(settings::twitter_link) + "; ", "outreach_probe"},
         {"outreach_probe", "batalla_youtube",
          "sound sound_click; link " + std::string(settings::youtube_link) + "; ", "outreach_probe"},
         {"more_games", "mg_pagina_web",
-         "analytics AAA_MG_PAGINA_WEB; sound sound_click; link " + std::string(settings::web_link) + "; ",
+         "analytics AAA_MG_PAGINA_WEB; sound sound_click; link " + std::string(settings::web_link) +
+             "; ",
          "more_games"},
         {"more_games", "boton_atras", "sound sound_click; ", "menu"},
     };
     for (int n = 1; n <= 13; ++n)
         cases.push_back({"more_games", std::string(mg_juego_kind(n)),
                          "analytics " + tile_event(n) + "; sound sound_click; link " +
-                             std::string(settings::game_links[static_cast<std::size_t>(n - 1)]) + "; ",
+                             std::string(settings::game_links[static_cast<std::size_t>(n - 1)]) +
+                             "; ",
                          "more_games"});
 
     for (const auto& c : cases) {
@@ -142,16 +148,16 @@ struct Start {
 };
 
 std::vector<Start> every_screen() {
-    std::vector<Start> out{{"menu", {}},
-                           {"seleccion_mundo", {}},
-                           {"victoria", {}},
-                           {"victoria", {{"nivel", "101"}}},  // the newest level of world 1 won
-                           {"derrota", {}},
-                           {"error_internet", {}},
-                           {"more_games", {}}};
+    std::vector<Start> out{
+        {"menu", {}},      {"seleccion_mundo", {}},
+        {"victoria", {}},  {"victoria", {{"nivel", "101"}}},  // the newest level of world 1 won
+        {"derrota", {}},   {"error_internet", {}},
+        {"more_games", {}}};
     for (int w = 1; w <= 12; ++w) {
-        out.push_back({"seleccion_nivel_" + std::string(w < 10 ? "0" : "") + std::to_string(w), {}});
-        out.push_back({"nivel_" + std::to_string(w * 100), {{"nivel", std::to_string(w * 100 + 1)}}});
+        out.push_back(
+            {"seleccion_nivel_" + std::string(w < 10 ? "0" : "") + std::to_string(w), {}});
+        out.push_back(
+            {"nivel_" + std::to_string(w * 100), {{"nivel", std::to_string(w * 100 + 1)}}});
     }
     return out;
 }
@@ -188,7 +194,8 @@ TEST(Outreach, OnlyTheCatalogueIsSentAndEachFromItsSender) {
             for (double x = 15; x < 480 && !s.world().ended(); x += 55) {
                 if (++taps % 37 == 0) {  // raise a dialog now and then; the next tap answers it
                     rt::InputFrame key;
-                    key.key_released[static_cast<std::size_t>(taps % 2 ? rt::Key::back : rt::Key::home)] = true;
+                    key.key_released[static_cast<std::size_t>(taps % 2 ? rt::Key::back
+                                                                       : rt::Key::home)] = true;
                     s.step(key);
                     check(s.events(), {}, false);
                 }
@@ -253,7 +260,8 @@ struct Label {
 std::vector<Label> labels(const Scenario& s) {
     std::vector<Label> out;
     for (auto& op : s.draw().ops)
-        if (auto* t = std::get_if<rt::TextOp>(&op)) out.push_back({t->text, t->font, t->x, t->y, t->alpha});
+        if (auto* t = std::get_if<rt::TextOp>(&op))
+            out.push_back({t->text, t->font, t->x, t->y, t->alpha});
     return out;
 }
 
@@ -285,7 +293,8 @@ TEST(Outreach, LabelsAndTheirFontsFollowTheLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        const std::vector<std::pair<std::string, std::string>> set{{"language", std::to_string(c.language)}};
+        const std::vector<std::pair<std::string, std::string>> set{
+            {"language", std::to_string(c.language)}};
         Scenario buttons{1, {}, at("outreach_probe", set)};
         ASSERT_EQ(buttons.state().language, c.language);
         buttons.step(rt::InputFrame{});
@@ -317,7 +326,8 @@ std::vector<Drawn> drawn(const Scenario& s) {
     std::vector<Drawn> out;
     for (auto& op : s.draw().ops) {
         if (auto* p = std::get_if<rt::SpriteOp>(&op))
-            out.push_back({"sprite " + std::string(p->name) + " " + std::to_string(p->frame), p->x, p->y, p->alpha});
+            out.push_back({"sprite " + std::string(p->name) + " " + std::to_string(p->frame), p->x,
+                           p->y, p->alpha});
         else if (auto* t = std::get_if<rt::TextOp>(&op))
             out.push_back({"text " + t->text, t->x, t->y, t->alpha});
     }
@@ -383,7 +393,8 @@ TEST(Outreach, AnimatedImagesShowEachFrameForAHundredFrames) {
     Scenario s{1, {}, at("more_games")};
     auto frame_of = [&](const std::string& sprite) {
         for (auto& d : drawn(s))
-            if (d.what.rfind("sprite " + sprite + " ", 0) == 0) return std::stoi(d.what.substr(8 + sprite.size()));
+            if (d.what.rfind("sprite " + sprite + " ", 0) == 0)
+                return std::stoi(d.what.substr(8 + sprite.size()));
         return -1;
     };
     std::map<int, std::vector<int>> frames;  // frame number -> frames shown
@@ -427,7 +438,8 @@ TEST(Outreach, TheMoreGamesLayoutFitsTheViewWithoutOverlaps) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
             const auto& a = boxes[i];
             const auto& b = boxes[j];
-            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom &&
+                         b.top < a.bottom)
                 << i << " overlaps " << j;
         }
 }

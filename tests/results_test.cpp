@@ -1,5 +1,7 @@
 // The result screens: what a win and a loss record when they open, the tap that leaves them,
 // the blink, and progress and the defeat pace carried across runs through the save file.
+#include "play/results.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <variant>
 #include <vector>
 
-#include "play/results.hpp"
 #include "save_dir_runs.hpp"
 #include "scenario.hpp"
 
@@ -33,19 +34,21 @@ std::vector<std::string> outcome_of(const Scenario& s) {
             out.push_back("sound " + e.str("name") + " " +
                           std::to_string(std::get<long long>(*e.arg("priority"))) +
                           (std::get<bool>(*e.arg("loop")) ? " loop" : ""));
-        else if (e.type == "analytics") out.push_back("event " + e.str("name"));
+        else if (e.type == "analytics")
+            out.push_back("event " + e.str("name"));
         else if (e.type == "ads" && e.str("call") != "init" && e.str("call") != "move_banner")
             out.push_back(e.str("call"));
-        else if (e.type == "save") out.push_back("save " + std::to_string(std::get<long long>(*e.arg("keys"))));
+        else if (e.type == "save")
+            out.push_back("save " + std::to_string(std::get<long long>(*e.arg("keys"))));
     }
     return out;
 }
 
 TEST(Victoria, NewestLevelWonUnlocksTheNextReportsAndSaves) {
     Scenario s{1, "", at("victoria", {{"nivel", "305"}, {"mundo_03", "305"}})};
-    EXPECT_EQ(outcome_of(s), (std::vector<std::string>{"sound sound_final_stage 50", "add_banner",
-                                                       "load_interstitial", "event NIVEL PASADO 305",
-                                                       "save 23"}));
+    EXPECT_EQ(outcome_of(s),
+              (std::vector<std::string>{"sound sound_final_stage 50", "add_banner",
+                                        "load_interstitial", "event NIVEL PASADO 305", "save 23"}));
     EXPECT_EQ(s.state().mundo_03, 306);
     EXPECT_NE(s.save_text().find("global.mundo_03 = 306"), std::string::npos) << s.save_text();
     // The key watcher stands on the screen; the interstitial asked for is shown once ready.
@@ -64,10 +67,15 @@ TEST(Victoria, UnlockRuleOverAllTwentyFields) {
     };
     const Case cases[] = {
         {"replay", {{"nivel", "303"}, {"mundo_03", "305"}}, {}, {}},
-        {"last level of a world", {{"nivel", "1218"}, {"mundo_12", "1218"}}, {{12, 1219}}, {"NIVEL PASADO 1218"}},
+        {"last level of a world",
+         {{"nivel", "1218"}, {"mundo_12", "1218"}},
+         {{12, 1219}},
+         {"NIVEL PASADO 1218"}},
         {"first level", {{"nivel", "101"}}, {{1, 102}}, {"NIVEL PASADO 101"}},
-        {"two fields alike", {{"nivel", "305"}, {"mundo_03", "305"}, {"mundo_13", "305"}},
-         {{3, 306}, {13, 306}}, {"NIVEL PASADO 305", "NIVEL PASADO 305"}},
+        {"two fields alike",
+         {{"nivel", "305"}, {"mundo_03", "305"}, {"mundo_13", "305"}},
+         {{3, 306}, {13, 306}},
+         {"NIVEL PASADO 305", "NIVEL PASADO 305"}},
         {"a slot no screen reaches", {{"nivel", "2001"}}, {{20, 2002}}, {"NIVEL PASADO 2001"}},
         {"a level beyond the newest one", {{"nivel", "402"}, {"mundo_04", "401"}}, {}, {}},
     };
@@ -78,7 +86,8 @@ TEST(Victoria, UnlockRuleOverAllTwentyFields) {
         before.write_defaults();
         for (auto& [k, v] : c.sets) before.set_field(k, v);
         for (auto& [nn, v] : c.raised) before.mundo(nn) = v;
-        for (int nn = 1; nn <= 20; ++nn) EXPECT_EQ(s.state().mundo(nn), before.mundo(nn)) << "mundo " << nn;
+        for (int nn = 1; nn <= 20; ++nn)
+            EXPECT_EQ(s.state().mundo(nn), before.mundo(nn)) << "mundo " << nn;
         std::vector<std::string> events;
         for (auto& e : s.all_events("analytics")) events.push_back(e.str("name"));
         EXPECT_EQ(events, c.events);
@@ -103,7 +112,8 @@ TEST(Derrota, CountsTheDefeatAndShowsAnInterstitialEveryThird) {
         want.push_back("save 23");
         EXPECT_EQ(outcome_of(s), want);
         EXPECT_EQ(s.state().intersticial, c.counter_after);
-        EXPECT_NE(s.save_text().find("global.intersticial = " + std::to_string(c.counter_after)), std::string::npos);
+        EXPECT_NE(s.save_text().find("global.intersticial = " + std::to_string(c.counter_after)),
+                  std::string::npos);
         s.run(5);
         EXPECT_EQ(s.all_events("ads").back().str("call") == "show_interstitial", c.interstitial);
         EXPECT_NE(s.first("teclas_home_back_menu"), nullptr);
@@ -115,12 +125,14 @@ TEST(ResultScreens, TapRectangleNeedsAPressSeenHere) {
         double x, y;
         bool leaves;
     };
-    const Case cases[] = {{240, 649, true}, {1, 1, true},     {479, 400, true}, {240, 650, false},
-                          {240, 700, false}, {0, 300, false}, {480, 300, false}, {240, 0, false},
-                          {-5, 300, false}};
-    for (auto [screen, to] : {std::pair{"victoria", "seleccion_mundo"}, std::pair{"derrota", "menu"}}) {
+    const Case cases[] = {{240, 649, true},  {1, 1, true},      {479, 400, true},
+                          {240, 650, false}, {240, 700, false}, {0, 300, false},
+                          {480, 300, false}, {240, 0, false},   {-5, 300, false}};
+    for (auto [screen, to] :
+         {std::pair{"victoria", "seleccion_mundo"}, std::pair{"derrota", "menu"}}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(screen) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+            SCOPED_TRACE(std::string(screen) + " at " + std::to_string(c.x) + "," +
+                         std::to_string(c.y));
             Scenario s{1, "", at(screen, {{"nivel", "101"}})};
             s.step(pointer(240, 400, true, false));
             s.step(pointer(c.x, c.y, false, true));

@@ -87,9 +87,8 @@ std::map<Cell, play::pieza_numeros*> plain_blocks(Scenario& s) {
 
 bool board_at_rest(Scenario& s) {
     bool rest = true;
-    s.world().each_of<play::pieza>([&](play::pieza& b) {
-        rest = rest && b.hspeed == 0 && b.vspeed == 0;
-    });
+    s.world().each_of<play::pieza>(
+        [&](play::pieza& b) { rest = rest && b.hspeed == 0 && b.vspeed == 0; });
     return rest;
 }
 
@@ -188,7 +187,8 @@ TEST(Road, TitleToAWonLevelAndBackWithTheNextLevelOpen) {
     EXPECT_EQ(s.world().view_y, 0);  // nivel 101: the first group's offset
     p.idle();
     bool shown = false;
-    for (auto& t : nav::texts(s)) shown = shown || (t.x == 90 && t.y == 290 + 85 && t.text == "5.60 %");
+    for (auto& t : nav::texts(s))
+        shown = shown || (t.x == 90 && t.y == 290 + 85 && t.text == "5.60 %");
     EXPECT_TRUE(shown);
 
     // And world 1 has level 102 open, with the marker on it.

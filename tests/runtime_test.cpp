@@ -60,8 +60,8 @@ TEST(Runtime, PhasesRunInOrderWithinAFrame) {
     f.log.clear();
     f.world.run_frame(idle());
     const std::vector<std::string> want{
-        "a:timer0", "a:update",   "b:update", "a:contact:probe2", "b:contact:probe1",
-        "a:animation_end", "a:draw", "b:draw"};
+        "a:timer0",         "a:update",        "b:update", "a:contact:probe2",
+        "b:contact:probe1", "a:animation_end", "a:draw",   "b:draw"};
     EXPECT_EQ(f.log, want);
 }
 
@@ -131,7 +131,8 @@ struct Absorber : rt::Entity {
         takes_contacts = true;
     }
     void on_contact(rt::Entity& o) override {
-        log_.push_back("absorber:contact:" + std::string(o.kind()) + (o.removed() ? ":removed" : ""));
+        log_.push_back("absorber:contact:" + std::string(o.kind()) +
+                       (o.removed() ? ":removed" : ""));
     }
     std::vector<std::string>& log_;
 };
@@ -146,8 +147,8 @@ TEST(Runtime, APairWhoseFirstEntityRemovesItselfStillReachesTheSecond) {
     f.world.start("s");
     f.world.run_frame(idle());
     const std::vector<std::string> want{
-        "remover:contact:absorber", "absorber:contact:remover:removed",
-        "remover:contact:absorber", "absorber:contact:remover:removed"};
+        "remover:contact:absorber", "absorber:contact:remover:removed", "remover:contact:absorber",
+        "absorber:contact:remover:removed"};
     EXPECT_EQ(f.log, want);
     EXPECT_EQ(f.world.count("remover"), 0u);
     EXPECT_EQ(f.world.count("absorber"), 2u);
@@ -164,9 +165,9 @@ TEST(Runtime, HalfOpenBoxesOfNeighboursDoNotTouch) {
     f.world.run_frame(idle());
     EXPECT_TRUE(f.log.empty());
     auto blocks = f.world.kinds({"absorber"});
-    EXPECT_NE(f.world.find_at(30, 720, blocks), nullptr);   // top edge of the lower block
-    EXPECT_NE(f.world.find_at(30, 719.5, blocks), nullptr); // upper block, inside
-    EXPECT_EQ(f.world.find_at(120, 750, blocks), nullptr);  // right edge is outside
+    EXPECT_NE(f.world.find_at(30, 720, blocks), nullptr);    // top edge of the lower block
+    EXPECT_NE(f.world.find_at(30, 719.5, blocks), nullptr);  // upper block, inside
+    EXPECT_EQ(f.world.find_at(120, 750, blocks), nullptr);   // right edge is outside
     EXPECT_EQ(f.world.find_at(30, 780, blocks), nullptr);
 }
 
@@ -190,7 +191,8 @@ TEST(Runtime, TheLastScreenRequestOfAFrameWinsAtItsEnd) {
         w.create<Goer>(0, 0);
         w.create<Late>(0, 0);
     });
-    for (auto n : {"b", "c", "d"}) f.world.add_screen(n, [&, n](rt::World&) { entered.push_back(n); });
+    for (auto n : {"b", "c", "d"})
+        f.world.add_screen(n, [&, n](rt::World&) { entered.push_back(n); });
     f.world.start("a");
     f.world.run_frame(idle());
     EXPECT_EQ(entered, (std::vector<std::string>{"a", "d"}));
@@ -285,7 +287,8 @@ TEST(Runtime, DrawsByDepthWithLayersAroundTheEntities) {
     f.world.run_frame(idle());
     std::vector<std::string> seen;
     for (auto& op : f.world.draw_list().ops) {
-        if (auto* s = std::get_if<rt::SpriteOp>(&op)) seen.push_back(s->from_corner ? "layer" : "?");
+        if (auto* s = std::get_if<rt::SpriteOp>(&op))
+            seen.push_back(s->from_corner ? "layer" : "?");
         if (auto* t = std::get_if<rt::TextOp>(&op)) seen.push_back(t->text);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"layer", "2", "1", "3", "layer"}));

@@ -20,7 +20,7 @@ namespace sumfall::test {
 class GameRun {
 public:
     GameRun(const std::string& save_dir, std::string start,
-        std::vector<std::pair<std::string, std::string>> sets, std::uint64_t seed) {
+            std::vector<std::pair<std::string, std::string>> sets, std::uint64_t seed) {
         app::Options o;
         o.headless = true;
         o.seed = seed;
@@ -89,8 +89,9 @@ public:
     SaveDirRuns& operator=(const SaveDirRuns&) = delete;
 
     // A launch as the player makes it (on `menu`), or with --start and --set.
-    GameRun launch(std::string start = {}, std::vector<std::pair<std::string, std::string>> sets = {},
-               std::uint64_t seed = 1) {
+    GameRun launch(std::string start = {},
+                   std::vector<std::pair<std::string, std::string>> sets = {},
+                   std::uint64_t seed = 1) {
         return GameRun(dir_.string(), std::move(start), std::move(sets), seed);
     }
 

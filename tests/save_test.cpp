@@ -1,5 +1,7 @@
 // The save file: what the routines write, what they read back from files of every shape, and
 // that a store failing at any step leaves the old file whole.
+#include "state/save.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,7 +18,6 @@
 #include "platform/headless/headless_services.hpp"
 #include "platform/ini_file.hpp"
 #include "state/game.hpp"
-#include "state/save.hpp"
 
 namespace sumfall {
 namespace {
@@ -84,7 +85,9 @@ struct SaveRig {
     GameState& state() { return game->state; }
     fs::path file() const { return dir / "data.ini"; }
     std::string text() const { return read_text(file()); }
-    void put(const fs::path& fixture) { fs::copy_file(fixture, file(), fs::copy_options::overwrite_existing); }
+    void put(const fs::path& fixture) {
+        fs::copy_file(fixture, file(), fs::copy_options::overwrite_existing);
+    }
     void put_text(const std::string& t) { std::ofstream(file(), std::ios::binary) << t; }
 
     // What the title screen does at each opening: defaults, then the load.
@@ -102,8 +105,10 @@ struct SaveRig {
 
 // The saved fields as a map: stage, language, intersticial, mundo_01 .. mundo_20.
 std::map<std::string, int> saved_fields(GameState& s) {
-    std::map<std::string, int> out{{"stage", s.stage}, {"language", s.language}, {"intersticial", s.intersticial}};
-    for (int nn = 1; nn <= 20; ++nn) out[(nn < 10 ? "mundo_0" : "mundo_") + std::to_string(nn)] = s.mundo(nn);
+    std::map<std::string, int> out{
+        {"stage", s.stage}, {"language", s.language}, {"intersticial", s.intersticial}};
+    for (int nn = 1; nn <= 20; ++nn)
+        out[(nn < 10 ? "mundo_0" : "mundo_") + std::to_string(nn)] = s.mundo(nn);
     return out;
 }
 std::map<std::string, int> defaults_with(std::map<std::string, int> changes) {
@@ -138,9 +143,9 @@ TEST(Save, WritesTheTwentyThreeKeysOneSectionEach) {
     script_guardar__datos(*rig.game);
     EXPECT_EQ(rig.saves(), std::vector<long long>{23});
 
-    std::map<std::string, std::vector<std::string>> want{
-        {"SEC1", {"global.stage = 1"}}, {"SEC7", {"global.language = 7"}},
-        {"SEC8", {"global.intersticial = 2"}}};
+    std::map<std::string, std::vector<std::string>> want{{"SEC1", {"global.stage = 1"}},
+                                                         {"SEC7", {"global.language = 7"}},
+                                                         {"SEC8", {"global.intersticial = 2"}}};
     for (int nn = 1; nn <= 20; ++nn) {
         char key[32];
         std::snprintf(key, sizeof key, "global.mundo_%02d = %d", nn, nn == 3 ? 302 : nn * 100 + 1);
@@ -155,8 +160,8 @@ TEST(Save, TheLanguageKeyAloneMakesAFileOfSectionSevenOnly) {
     rig.state().language = 3;
     script_guardar_idioma(*rig.game);
     EXPECT_EQ(rig.saves(), std::vector<long long>{1});
-    EXPECT_EQ(sections_of(rig.text()), (std::map<std::string, std::vector<std::string>>{
-                                           {"SEC7", {"global.language = 3"}}}));
+    EXPECT_EQ(sections_of(rig.text()),
+              (std::map<std::string, std::vector<std::string>>{{"SEC7", {"global.language = 3"}}}));
     // ... and then applies it.
     EXPECT_EQ(rig.state().lang_finish_stage, lang::text(3, lang::Text::finish_stage));
 }
@@ -196,7 +201,7 @@ TEST_P(SaveLoad, LeavesTheFieldsItCanTrust) {
     ASSERT_GE(s.language, 0);
     ASSERT_LE(s.language, 9);
     EXPECT_EQ(s.lang_tocar_para_empezar, lang::text(s.language, lang::Text::tocar_para_empezar));
-    const auto family = s.language == 7 ? lang::Family::cyrillic
+    const auto family = s.language == 7   ? lang::Family::cyrillic
                         : s.language == 9 ? lang::Family::japanese
                                           : lang::Family::latin;
     EXPECT_EQ(s.fuente_20, lang::family_fonts(family).fuente_20);
@@ -206,20 +211,24 @@ TEST_P(SaveLoad, LeavesTheFieldsItCanTrust) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SaveLoad,
-    testing::Values(
-        LoadCase{"example.ini", {{"intersticial", 1}, {"mundo_01", 102}}},
-        LoadCase{"partial.ini", {{"language", 3}, {"mundo_03", 305}}},
-        LoadCase{"tolerant.ini",
-                 {{"stage", 0}, {"language", 2}, {"intersticial", 2}, {"mundo_01", 110},
-                  {"mundo_02", 203}, {"mundo_03", 305}, {"mundo_04", 405}}},
-        LoadCase{"tolerant_lf.ini", {{"language", 9}, {"mundo_05", 507}}},
-        // Only the whole numbers within range are taken.
-        LoadCase{"out_of_range.ini", {{"stage", 1000000000}, {"mundo_07", -701}}},
-        LoadCase{"truncated.ini", {{"language", 2}, {"mundo_01", 105}}},
-        LoadCase{"garbage.bin", {}},
-        // No language of its own: English, with the rest of the file taken.
-        LoadCase{"language_42.ini", {{"mundo_01", 104}}},
-        LoadCase{"unknown_keys.ini", {{"mundo_01", 105}}}),
+    testing::Values(LoadCase{"example.ini", {{"intersticial", 1}, {"mundo_01", 102}}},
+                    LoadCase{"partial.ini", {{"language", 3}, {"mundo_03", 305}}},
+                    LoadCase{"tolerant.ini",
+                             {{"stage", 0},
+                              {"language", 2},
+                              {"intersticial", 2},
+                              {"mundo_01", 110},
+                              {"mundo_02", 203},
+                              {"mundo_03", 305},
+                              {"mundo_04", 405}}},
+                    LoadCase{"tolerant_lf.ini", {{"language", 9}, {"mundo_05", 507}}},
+                    // Only the whole numbers within range are taken.
+                    LoadCase{"out_of_range.ini", {{"stage", 1000000000}, {"mundo_07", -701}}},
+                    LoadCase{"truncated.ini", {{"language", 2}, {"mundo_01", 105}}},
+                    LoadCase{"garbage.bin", {}},
+                    // No language of its own: English, with the rest of the file taken.
+                    LoadCase{"language_42.ini", {{"mundo_01", 104}}},
+                    LoadCase{"unknown_keys.ini", {{"mundo_01", 105}}}),
     [](const testing::TestParamInfo<LoadCase>& info) {
         std::string name = info.param.fixture;
         return std::regex_replace(name, std::regex("[^A-Za-z0-9]"), "_");
@@ -250,8 +259,10 @@ TEST(Save, KeysAndSectionsOfOthersAreKept) {
     rig.state().mundo_01 = 106;
     script_guardar__datos(*rig.game);
     const auto sections = sections_of(rig.text());
-    EXPECT_EQ(sections.at("backup"), (std::vector<std::string>{"when = 2024-05-01", "label = Ünïcode ok"}));
-    EXPECT_EQ(sections.at("SEC11"), (std::vector<std::string>{"global.mundo_01 = 106", "global.note = 7"}));
+    EXPECT_EQ(sections.at("backup"),
+              (std::vector<std::string>{"when = 2024-05-01", "label = Ünïcode ok"}));
+    EXPECT_EQ(sections.at("SEC11"),
+              (std::vector<std::string>{"global.mundo_01 = 106", "global.note = 7"}));
     EXPECT_EQ(sections.at("SEC4"), (std::vector<std::string>{"global.old = 3"}));
     EXPECT_EQ(sections.size(), 23u + 2u);
     EXPECT_NE(rig.text().find("; notes of the player's backup tool"), std::string::npos);
@@ -285,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, SaveFailure,
 
 TEST(SaveIni, EachFailedStepIsReported) {
     using Step = FailingFiles::Step;
-    for (Step step : {Step::none, Step::make_folder, Step::write_half, Step::rename, Step::sync_folder}) {
+    for (Step step :
+         {Step::none, Step::make_folder, Step::write_half, Step::rename, Step::sync_folder}) {
         SaveRig rig;
         rig.put_text("[SEC11]\nglobal.mundo_01 = 105\n");
         platform::IniFile ini(rig.dir.string(), std::make_unique<FailingFiles>(step));
@@ -295,7 +307,8 @@ TEST(SaveIni, EachFailedStepIsReported) {
         EXPECT_EQ(stored, step == Step::none) << static_cast<int>(step);
         // Once the rename is done the new file stands, even when the folder's flush fails.
         const bool renamed = step == Step::none || step == Step::sync_folder;
-        EXPECT_NE(rig.text().find(renamed ? "106" : "105"), std::string::npos) << static_cast<int>(step);
+        EXPECT_NE(rig.text().find(renamed ? "106" : "105"), std::string::npos)
+            << static_cast<int>(step);
         EXPECT_FALSE(fs::exists(rig.dir / "data.ini.tmp"));
     }
 }
@@ -306,13 +319,14 @@ TEST(SaveIni, NumberValues) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"101", 101},   {" 101 ", 101},      {"\"101\"", 101}, {"'101'", 101},   {"\" 7 \"", 7},
-        {"+5", 5},      {"-3", -3},          {"102.5", 102.5}, {"1e3", 1000},   {"101\r", 101},
-        {"", {}},       {"\"\"", {}},        {"abc", {}},      {"nan", {}},     {"inf", {}},
-        {"-inf", {}},   {"1e400", {}},       {"12abc", {}},    {"0x10", {}},    {"\"101", {}},
-        {"1 2", {}},    {"++1", {}},
+        {"101", 101}, {" 101 ", 101}, {"\"101\"", 101}, {"'101'", 101}, {"\" 7 \"", 7},
+        {"+5", 5},    {"-3", -3},     {"102.5", 102.5}, {"1e3", 1000},  {"101\r", 101},
+        {"", {}},     {"\"\"", {}},   {"abc", {}},      {"nan", {}},    {"inf", {}},
+        {"-inf", {}}, {"1e400", {}},  {"12abc", {}},    {"0x10", {}},   {"\"101", {}},
+        {"1 2", {}},  {"++1", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::ini_number_value(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ini_number_value(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,11 +27,11 @@
 namespace sumfall::test {
 
 struct ScenarioOptions {
-    std::string start;                                      // --start SCREEN; empty: menu
+    std::string start;                                     // --start SCREEN; empty: menu
     std::vector<std::pair<std::string, std::string>> set;  // --set FIELD=VALUE, in order
-    std::string save_ini;    // data.ini as it stands before the launch; empty: no file
-    bool trace = false;      // keep the trace in memory (see trace())
-    bool trace_draw = false; // with each frame's draw list (implies trace)
+    std::string save_ini;     // data.ini as it stands before the launch; empty: no file
+    bool trace = false;       // keep the trace in memory (see trace())
+    bool trace_draw = false;  // with each frame's draw list (implies trace)
     const rt::SpriteSet* sprites = nullptr;    // instead of the asset manifest
     std::function<void(Game&)> before_launch;  // e.g. register a test-only screen
 };

@@ -31,14 +31,16 @@ protected:
         dir_ = fs::temp_directory_path() / ("sumfall_sdl_render_" + std::to_string(getpid()));
         fs::create_directories(dir_ / "sprites");
         // A square of one colour, origin in its middle.
-        write("sprites/spr_square_0.svg",
-              R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40" viewBox="0 0 40 40">)"
-              R"(<rect width="40" height="40" fill="#ffffff"/></svg>)");
+        write(
+            "sprites/spr_square_0.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40" viewBox="0 0 40 40">)"
+            R"(<rect width="40" height="40" fill="#ffffff"/></svg>)");
         // An arrow-like bar: red half at its origin (left middle), green half beyond.
-        write("sprites/spr_arrow_0.svg",
-              R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
-              R"(<rect width="20" height="20" fill="#ff0000"/>)"
-              R"(<rect x="20" width="20" height="20" fill="#00ff00"/></svg>)");
+        write(
+            "sprites/spr_arrow_0.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+            R"(<rect width="20" height="20" fill="#ff0000"/>)"
+            R"(<rect x="20" width="20" height="20" fill="#00ff00"/></svg>)");
         sprites_.add({"spr_square", 1, 40, 40, 20, 20});
         sprites_.add({"spr_arrow", 1, 40, 20, 0, 10});
     }
@@ -73,12 +75,12 @@ protected:
     std::vector<std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>> surfaces_;
 };
 
-#define EXPECT_RGB(s, x, y, R, G, B)                                                   \
-    do {                                                                               \
-        const Rgb c_ = at(s, x, y);                                                    \
-        EXPECT_NEAR(c_.r, R, 3) << "at " << (x) << "," << (y);                         \
-        EXPECT_NEAR(c_.g, G, 3) << "at " << (x) << "," << (y);                         \
-        EXPECT_NEAR(c_.b, B, 3) << "at " << (x) << "," << (y);                         \
+#define EXPECT_RGB(s, x, y, R, G, B)                           \
+    do {                                                       \
+        const Rgb c_ = at(s, x, y);                            \
+        EXPECT_NEAR(c_.r, R, 3) << "at " << (x) << "," << (y); \
+        EXPECT_NEAR(c_.g, G, 3) << "at " << (x) << "," << (y); \
+        EXPECT_NEAR(c_.b, B, 3) << "at " << (x) << "," << (y); \
     } while (0)
 
 constexpr rt::FontDesc font_20{"fuente_20", "latin", "DejaVu Sans:style=Bold", 20};
@@ -128,23 +130,23 @@ TEST_F(SdlRender, ScreenshotPlacesEveryKindOfOpAtEveryScale) {
         EXPECT_EQ(s->h, static_cast<int>(800 * scale));
         auto px = [&](double v) { return static_cast<int>(v * scale); };
 
-        EXPECT_RGB(s, px(5), px(5), 0x14, 0x1b, 0x33);               // background
-        EXPECT_RGB(s, px(60), px(135), 200, 30, 30);                 // rectangle
+        EXPECT_RGB(s, px(5), px(5), 0x14, 0x1b, 0x33);  // background
+        EXPECT_RGB(s, px(60), px(135), 200, 30, 30);    // rectangle
         EXPECT_RGB(s, px(60), px(195), (0x14 + 255) / 2, (0x1b + 255) / 2, (0x33 + 255) / 2);
-        EXPECT_RGB(s, px(100), px(320), 0, 200, 0);                  // bar fill, 75%
+        EXPECT_RGB(s, px(100), px(320), 0, 200, 0);  // bar fill, 75%
         EXPECT_RGB(s, px(155), px(320), 0, 200, 0);
-        EXPECT_RGB(s, px(165), px(320), 0, 0, 0);                    // bar background
-        EXPECT_RGB(s, px(205), px(370), 0, 0, 200);                  // clamped to 100%
-        EXPECT_RGB(s, px(300), px(200), 0, 0, 255);                  // tinted, centred
+        EXPECT_RGB(s, px(165), px(320), 0, 0, 0);    // bar background
+        EXPECT_RGB(s, px(205), px(370), 0, 0, 200);  // clamped to 100%
+        EXPECT_RGB(s, px(300), px(200), 0, 0, 255);  // tinted, centred
         EXPECT_RGB(s, px(283), px(183), 0, 0, 255);
         EXPECT_RGB(s, px(277), px(200), 0x14, 0x1b, 0x33);
-        EXPECT_RGB(s, px(435), px(335), 255, 255, 255);              // from its corner
+        EXPECT_RGB(s, px(435), px(335), 255, 255, 255);  // from its corner
         EXPECT_RGB(s, px(395), px(320), 0x14, 0x1b, 0x33);
-        EXPECT_RGB(s, px(100), px(590), 255, 0, 0);                  // rotated: red at origin
-        EXPECT_RGB(s, px(100), px(570), 0, 255, 0);                  //   green above
-        EXPECT_RGB(s, px(120), px(600), 0x14, 0x1b, 0x33);           //   nothing to the right
-        EXPECT_RGB(s, px(290), px(600), 255, 0, 0);                  // mirrored: red at origin
-        EXPECT_RGB(s, px(270), px(600), 0, 255, 0);                  //   green to the left
+        EXPECT_RGB(s, px(100), px(590), 255, 0, 0);         // rotated: red at origin
+        EXPECT_RGB(s, px(100), px(570), 0, 255, 0);         //   green above
+        EXPECT_RGB(s, px(120), px(600), 0x14, 0x1b, 0x33);  //   nothing to the right
+        EXPECT_RGB(s, px(290), px(600), 255, 0, 0);         // mirrored: red at origin
+        EXPECT_RGB(s, px(270), px(600), 0, 255, 0);         //   green to the left
         EXPECT_RGB(s, px(310), px(600), 0x14, 0x1b, 0x33);
     }
 }
@@ -211,9 +213,9 @@ TEST(SdlFonts, ResolvesInstalledFacesAndNamesThePackageOfMissingOnes) {
         const char* pattern;
         const char* package;
     };
-    for (const Case& c : {Case{"Nonesuch Grotesk:style=Bold", ""},
-                          Case{"DejaVu Imaginary", "fonts-dejavu-core"},
-                          Case{"M PLUS Imaginary", "fonts-mplus"}}) {
+    for (const Case& c :
+         {Case{"Nonesuch Grotesk:style=Bold", ""}, Case{"DejaVu Imaginary", "fonts-dejavu-core"},
+          Case{"M PLUS Imaginary", "fonts-mplus"}}) {
         try {
             files.resolve(c.pattern);
             ADD_FAILURE() << c.pattern << " resolved";

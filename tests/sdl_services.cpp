@@ -157,10 +157,10 @@ TEST(SdlSound, NewEffectTakesAFreeChannelElseTheLeastImportant) {
         int priority, expected;
     };
     const std::vector<Case> cases = {
-        {{{true, 50, 1}, {false, 90, 2}, {true, 10, 3}}, 0, 1},   // free wins, whatever priority
-        {{{true, 50, 1}, {true, 10, 2}, {true, 30, 3}}, 20, 1},   // lowest priority goes
-        {{{true, 50, 5}, {true, 50, 2}, {true, 50, 3}}, 50, 1},   // equal: the oldest goes
-        {{{true, 50, 1}, {true, 60, 2}}, 40, -1},                 // all more important: none
+        {{{true, 50, 1}, {false, 90, 2}, {true, 10, 3}}, 0, 1},  // free wins, whatever priority
+        {{{true, 50, 1}, {true, 10, 2}, {true, 30, 3}}, 20, 1},  // lowest priority goes
+        {{{true, 50, 5}, {true, 50, 2}, {true, 50, 3}}, 50, 1},  // equal: the oldest goes
+        {{{true, 50, 1}, {true, 60, 2}}, 40, -1},                // all more important: none
     };
     for (const Case& c : cases) EXPECT_EQ(sdl::pick_channel(c.channels, c.priority), c.expected);
 }
@@ -174,24 +174,26 @@ TEST(SdlSound, PlaysWithoutADeviceOrWithTheDummyOne) {
 }
 
 TEST(SdlNetwork, FindsDefaultRoutesOffLoopback) {
-    const char* v4_head = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    const char* v4_head =
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
     struct Case {
         const char* rows;
         bool expected;
     };
-    for (const Case& c : {
-             Case{"eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", true},
-             Case{"eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", false},
-             Case{"lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", false},
-             Case{"eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", false},
-             Case{"", false}}) {
+    for (const Case& c :
+         {Case{"eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", true},
+          Case{"eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", false},
+          Case{"lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", false},
+          Case{"eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", false},
+          Case{"", false}}) {
         EXPECT_EQ(sdl::has_default_route_v4(std::string(v4_head) + c.rows), c.expected) << c.rows;
     }
     const std::string zero(32, '0');
-    const std::string v6_default = zero + " 00 " + zero + " 00 fe800000000000000000000000000001 "
+    const std::string v6_default = zero + " 00 " + zero +
+                                   " 00 fe800000000000000000000000000001 "
                                    "00000400 00000001 00000000 00000003 wlan0\n";
-    const std::string v6_unreachable = zero + " 00 " + zero + " 00 " + zero +
-                                       " ffffffff 00000001 00000000 00200200       lo\n";
+    const std::string v6_unreachable =
+        zero + " 00 " + zero + " 00 " + zero + " ffffffff 00000001 00000000 00200200       lo\n";
     const std::string v6_local = "fe800000000000000000000000000000 40 " + zero + " 00 " + zero +
                                  " 00000100 00000001 00000000 00000001 wlan0\n";
     EXPECT_TRUE(sdl::has_default_route_v6(v6_local + v6_default));

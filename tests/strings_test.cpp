@@ -15,9 +15,7 @@
 namespace sumfall::lang {
 namespace {
 
-Text key_at(std::size_t k) {
-    return static_cast<Text>(k);
-}
+Text key_at(std::size_t k) { return static_cast<Text>(k); }
 
 // The lang_ members by name, written out here independently of the table.
 const std::map<std::string_view, std::string GameState::*>& members_by_name() {

@@ -11,7 +11,8 @@
 namespace sumfall::platform {
 namespace {
 
-constexpr const char* game_sounds[] = {"sound_click", "sound_juntar", "sound_final_stage", "sound_derrota"};
+constexpr const char* game_sounds[] = {"sound_click", "sound_juntar", "sound_final_stage",
+                                       "sound_derrota"};
 
 int peak(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
     int top = 0;
@@ -36,7 +37,8 @@ TEST(SynthTest, EverySoundIsShortSoftAndStartsAndEndsInSilence) {
             EXPECT_EQ(pcm.samples.back(), 0);
             const auto edge = static_cast<std::size_t>(rate / 5000);
             EXPECT_LT(peak(pcm.samples, 0, edge), 0.05 * 32767);
-            EXPECT_LT(peak(pcm.samples, pcm.samples.size() - edge, pcm.samples.size()), 0.05 * 32767);
+            EXPECT_LT(peak(pcm.samples, pcm.samples.size() - edge, pcm.samples.size()),
+                      0.05 * 32767);
         }
     }
 }

@@ -1,5 +1,7 @@
 // The title screen: the start-up at every opening, the start band, the blink, the turning logo,
 // where its buttons stand, and the ad requests that belong to a game start only.
+#include "screens/title.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "lang/fonts.hpp"
 #include "scenario.hpp"
-#include "screens/title.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -22,7 +23,9 @@ int count_ads(const std::vector<rt::Event>& events, std::string_view call) {
 
 TEST(Title, EveryOpeningWritesTheDefaultsThenLoadsTheSave) {
     ScenarioOptions o;
-    o.save_ini = "[SEC7]\nglobal.language = 2\n[SEC11]\nglobal.mundo_01 = 110\n[SEC8]\nglobal.intersticial = 1\n";
+    o.save_ini =
+        "[SEC7]\nglobal.language = 2\n[SEC11]\nglobal.mundo_01 = 110\n[SEC8]\nglobal.intersticial "
+        "= 1\n";
     Scenario s{1, "", o};
     ASSERT_EQ(s.screen(), "menu");
     GameState& st = s.state();
@@ -56,9 +59,9 @@ TEST(Title, StartBandBoundsAreStrict) {
         double x, y;
         bool starts;
     };
-    const Case cases[] = {{0, 400, false},   {480, 400, false}, {240, 250, false}, {240, 620, false},
-                          {240, 251, true},  {240, 619, true},  {1, 400, true},    {479, 400, true},
-                          {240, 40, false},  {240, 700, false}};
+    const Case cases[] = {{0, 400, false},  {480, 400, false}, {240, 250, false}, {240, 620, false},
+                          {240, 251, true}, {240, 619, true},  {1, 400, true},    {479, 400, true},
+                          {240, 40, false}, {240, 700, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         Scenario s{1};
@@ -130,9 +133,10 @@ TEST(Title, LogoTurnsAndThePromptBlinks) {
 TEST(Title, ButtonsStandOutsideTheStartBand) {
     Scenario s{1};
     const std::vector<std::string_view> kinds{
-        "lang_ingles", "lang_espanol", "lang_frances", "lang_aleman", "lang_italiano",
-        "lang_portugues", "lang_turco", "lang_ruso", "lang_malayo", "lang_japan",
-        "boton_exit", "boton_ir_more_games", "valorar", "batalla_twiter", "batalla_youtube"};
+        "lang_ingles",   "lang_espanol",   "lang_frances",   "lang_aleman",
+        "lang_italiano", "lang_portugues", "lang_turco",     "lang_ruso",
+        "lang_malayo",   "lang_japan",     "boton_exit",     "boton_ir_more_games",
+        "valorar",       "batalla_twiter", "batalla_youtube"};
     for (auto kind : kinds) {
         SCOPED_TRACE(kind);
         ASSERT_EQ(s.find(kind).size(), 1u);

@@ -97,14 +97,16 @@ TEST(Tutorial, ThePromptBlinksEveryHalfSecondAndTheRedNumberTurnsEverySecond) {
         blink.push_back(card->parpadeo);
         number.push_back(card->rand);
     }
-    for (int f = 0; f <= 240; ++f) EXPECT_EQ(blink[static_cast<std::size_t>(f)], (f / 30) % 2 == 0 ? 1 : 0) << f;
+    for (int f = 0; f <= 240; ++f)
+        EXPECT_EQ(blink[static_cast<std::size_t>(f)], (f / 30) % 2 == 0 ? 1 : 0) << f;
     for (int f = 0; f < 60; ++f) EXPECT_EQ(number[static_cast<std::size_t>(f)], 5) << f;
     for (int f = 60; f <= 240; ++f) {
         const int v = number[static_cast<std::size_t>(f)];
         EXPECT_GE(v, 1);
         EXPECT_LE(v, 10);
         if (f % 60 != 0) {
-            EXPECT_EQ(v, number[static_cast<std::size_t>(f - 1)]) << "only on the second, frame " << f;
+            EXPECT_EQ(v, number[static_cast<std::size_t>(f - 1)])
+                << "only on the second, frame " << f;
         }
     }
 }
@@ -124,7 +126,8 @@ std::vector<op_view> card_ops(mesa& m) {
         if (auto* s = std::get_if<rt::SpriteOp>(&op)) {
             if (s->name == "spr_tutorial") in_card = true;
             if (in_card)
-                out.push_back({"sprite:" + std::string(s->name) + ":" + std::to_string(s->frame), s->x, s->y});
+                out.push_back({"sprite:" + std::string(s->name) + ":" + std::to_string(s->frame),
+                               s->x, s->y});
         } else if (auto* t = std::get_if<rt::TextOp>(&op); t && in_card) {
             EXPECT_EQ(t->color, rt::white);
             out.push_back({"text:" + t->text, t->x, t->y, t->font});

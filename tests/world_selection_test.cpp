@@ -1,5 +1,7 @@
 // World selection: starting offset, drag and spring, the tap that needs an unchanged offset,
 // completion figures and the tiles' drawing.
+#include "screens/world_selection.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "nav_helpers.hpp"
-#include "screens/world_selection.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -110,14 +111,26 @@ TEST(WorldSelection, OnlyADragThatEndsWhereItBeganIsATap) {
     const Case cases[] = {
         {"tap on tile 01", "1 press 90 290\n2 release 90 290\n", {}, "seleccion_nivel_01", 0},
         {"tap on tile 12", "1 press 390 900\n2 release 390 900\n", {}, "seleccion_nivel_12", 0},
-        {"one unit of scroll", "1 press 90 300\n2 move 90 299\n3 release 90 299\n", {},
-         "seleccion_mundo", 1},
-        {"drag and back", "1 press 90 300\n2 move 90 250\n3 move 90 300\n4 release 90 300\n", {},
-         "seleccion_nivel_01", 0},
-        {"pulled past the top", "1 press 90 300\n2 move 90 350\n3 release 90 350\n", {},
-         "seleccion_mundo", -30},
-        {"tap when scrolled", "1 press 240 270\n2 release 240 270\n", {{"nivel", "701"}},
-         "seleccion_nivel_05", 240},
+        {"one unit of scroll",
+         "1 press 90 300\n2 move 90 299\n3 release 90 299\n",
+         {},
+         "seleccion_mundo",
+         1},
+        {"drag and back",
+         "1 press 90 300\n2 move 90 250\n3 move 90 300\n4 release 90 300\n",
+         {},
+         "seleccion_nivel_01",
+         0},
+        {"pulled past the top",
+         "1 press 90 300\n2 move 90 350\n3 release 90 350\n",
+         {},
+         "seleccion_mundo",
+         -30},
+        {"tap when scrolled",
+         "1 press 240 270\n2 release 240 270\n",
+         {{"nivel", "701"}},
+         "seleccion_nivel_05",
+         240},
         {"tap between two rows", "1 press 90 405\n2 release 90 405\n", {}, "seleccion_mundo", 0},
         {"tap on the title", "1 press 240 140\n2 release 240 140\n", {}, "seleccion_mundo", 0},
     };
@@ -148,10 +161,18 @@ TEST(WorldSelection, CompletionFigureAndText) {
         double figure;
     };
     const Case cases[] = {
-        {101, 101, "0 %", 0},         {306, 301, "28 %", 28},        {102, 101, "5.60 %", 5.6},
-        {100, 101, "-5.60 %", -5.6},  {119, 101, "100 %", 100},      {118, 101, "95.20 %", 95.2},
-        {103, 101, "11.20 %", 11.2},  {111, 101, "56 %", 56},        {116, 101, "84 %", 84},
-        {1219, 1201, "100 %", 100},   {90, 101, "-61.60 %", -61.6},  {99, 101, "-11.20 %", -11.2},
+        {101, 101, "0 %", 0},
+        {306, 301, "28 %", 28},
+        {102, 101, "5.60 %", 5.6},
+        {100, 101, "-5.60 %", -5.6},
+        {119, 101, "100 %", 100},
+        {118, 101, "95.20 %", 95.2},
+        {103, 101, "11.20 %", 11.2},
+        {111, 101, "56 %", 56},
+        {116, 101, "84 %", 84},
+        {1219, 1201, "100 %", 100},
+        {90, 101, "-61.60 %", -61.6},
+        {99, 101, "-11.20 %", -11.2},
         // A progress set far out of play still reads as its own sign, with no overflow.
         {std::numeric_limits<int>::min(), 101, "-12025908994.40 %", -12025908994.4},
         {std::numeric_limits<int>::max(), 101, "100 %", 100},
@@ -176,8 +197,8 @@ TEST(WorldSelection, TilesShowTheirWorldsProgress) {
         const char* text;
         double bar;  // the fill drawn, clamped
     };
-    const Case cases[] = {{1, "0 %", 0},       {3, "28 %", 28},    {5, "5.60 %", 5.6},
-                          {7, "-5.60 %", 0},   {12, "100 %", 100}, {2, "0 %", 0}};
+    const Case cases[] = {{1, "0 %", 0},     {3, "28 %", 28},    {5, "5.60 %", 5.6},
+                          {7, "-5.60 %", 0}, {12, "100 %", 100}, {2, "0 %", 0}};
     const auto all = nav::texts(s);
     for (const Case& c : cases) {
         const seleccion_mundo_nn* t = tile(s, c.world);
@@ -188,7 +209,8 @@ TEST(WorldSelection, TilesShowTheirWorldsProgress) {
         EXPECT_EQ(text->font, s.state().fuente_15);
         bool bar_seen = false;
         for (auto& op : s.draw().ops)
-            if (auto* b = std::get_if<rt::BarOp>(&op); b && b->x1 == t->x() - 70 && b->y1 == t->y()) {
+            if (auto* b = std::get_if<rt::BarOp>(&op);
+                b && b->x1 == t->x() - 70 && b->y1 == t->y()) {
                 bar_seen = true;
                 EXPECT_NEAR(std::clamp(b->percent, 0.0, 100.0), c.bar, 1e-9) << c.world;
                 EXPECT_EQ(b->x2, t->x() + 70);
@@ -263,9 +285,9 @@ TEST(WorldSelection, TileDrawsBarImageLabelFigureAndIcons) {
     // Find the tile's bar and read the eight operations after it.
     const auto& ops = s.draw().ops;
     std::size_t i = 0;
-    while (i < ops.size() && !(std::holds_alternative<rt::BarOp>(ops[i]) &&
-                               std::get<rt::BarOp>(ops[i]).x1 == x - 70 &&
-                               std::get<rt::BarOp>(ops[i]).y1 == y))
+    while (i < ops.size() &&
+           !(std::holds_alternative<rt::BarOp>(ops[i]) &&
+             std::get<rt::BarOp>(ops[i]).x1 == x - 70 && std::get<rt::BarOp>(ops[i]).y1 == y))
         ++i;
     ASSERT_LT(i + 10, ops.size());
     auto sprite = [&](std::size_t k) { return std::get<rt::SpriteOp>(ops.at(i + k)); };

@@ -27,8 +27,7 @@ void check_set(std::string_view value, std::pair<std::string, std::string>& out)
     std::string field(value.substr(0, eq)), v(value.substr(eq + 1));
     // A scratch record tells an unknown field from a bad value.
     GameState scratch;
-    if (!scratch.set_field(field, "0"))
-        throw OptionError("--set: unknown field '" + field + "'");
+    if (!scratch.set_field(field, "0")) throw OptionError("--set: unknown field '" + field + "'");
     if (!scratch.set_field(field, v))
         throw OptionError("--set " + field + ": expected a whole number, got '" + v + "'");
     out = {std::move(field), std::move(v)};

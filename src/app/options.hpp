@@ -24,8 +24,8 @@ struct Options {
     std::string script;                   // input script file
     std::string trace;                    // trace file (JSON Lines)
     bool trace_draw = false;
-    std::string screenshot;  // PNG written after the last frame
-    std::string start;       // empty: launch on "menu" as usual
+    std::string screenshot;                                 // PNG written after the last frame
+    std::string start;                                      // empty: launch on "menu" as usual
     std::vector<std::pair<std::string, std::string>> sets;  // --set FIELD=VALUE, in order
     bool help = false;
 };

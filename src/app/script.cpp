@@ -32,7 +32,8 @@ std::string_view rest_after(std::string_view line, std::string_view word) {
     auto from = static_cast<std::size_t>(word.data() + word.size() - line.data());
     std::string_view r = line.substr(from);
     while (!r.empty() && (r.front() == ' ' || r.front() == '\t')) r.remove_prefix(1);
-    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r')) r.remove_suffix(1);
+    while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r'))
+        r.remove_suffix(1);
     return r;
 }
 
@@ -76,7 +77,8 @@ Script Script::parse(std::string_view text, std::string_view origin) {
         };
         ScriptAction a;
         a.line = number;
-        if (!to_frame(w[0], a.frame)) fail("expected a frame number of 1 or more, got '" + std::string(w[0]) + "'");
+        if (!to_frame(w[0], a.frame))
+            fail("expected a frame number of 1 or more, got '" + std::string(w[0]) + "'");
         if (w.size() < 2) fail("missing action after the frame number");
         const std::string_view action = w[1];
         auto arity = [&](std::size_t n) {
@@ -115,8 +117,9 @@ Script Script::parse(std::string_view text, std::string_view origin) {
         script.actions_.push_back(std::move(a));
     }
     // Frame order, keeping file order within a frame.
-    std::stable_sort(script.actions_.begin(), script.actions_.end(),
-                     [](const ScriptAction& p, const ScriptAction& q) { return p.frame < q.frame; });
+    std::stable_sort(
+        script.actions_.begin(), script.actions_.end(),
+        [](const ScriptAction& p, const ScriptAction& q) { return p.frame < q.frame; });
     return script;
 }
 
@@ -124,7 +127,8 @@ Script Script::load(const std::string& path) {
     // A folder opens as a stream that reads nothing; it is no script.
     std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec)) throw OptionError("--script: cannot read '" + path + "'");
+    if (!in || std::filesystem::is_directory(path, ec))
+        throw OptionError("--script: cannot read '" + path + "'");
     std::stringstream buf;
     buf << in.rdbuf();
     if (in.bad()) throw OptionError("--script: cannot read '" + path + "'");

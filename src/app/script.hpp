@@ -19,10 +19,10 @@ struct ScriptAction {
     unsigned long frame = 1;
     int line = 0;  // in the script's text, for messages
     Type type = Type::move;
-    double x = 0, y = 0;               // press, move, release
-    rt::Key key = rt::Key::home;       // keydown, keyup
-    bool online = true;                // online
-    std::optional<std::string> status; // ad-status; nullopt for `auto`
+    double x = 0, y = 0;                // press, move, release
+    rt::Key key = rt::Key::home;        // keydown, keyup
+    bool online = true;                 // online
+    std::optional<std::string> status;  // ad-status; nullopt for `auto`
 };
 
 class Script {

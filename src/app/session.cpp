@@ -22,8 +22,8 @@ namespace {
 std::uint64_t clock_seed() {
     // The one place the game's randomness meets the clock: a run without --seed.
     std::random_device device;
-    const auto t = static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    const auto t =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     return t ^ (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
@@ -78,7 +78,8 @@ Session::Session(Options options, SessionExtras extras)
     auto ads = std::make_unique<platform::headless::HeadlessAds>();
     ads_ = ads.get();
     if (options_.headless) {
-        services_ = platform::headless::make_services(std::make_unique<platform::IniFile>(save_dir_));
+        services_ =
+            platform::headless::make_services(std::make_unique<platform::IniFile>(save_dir_));
     } else {
         window_ = std::make_unique<platform::sdl::Window>(*sprites_, asset_dir_);
         services_.sound = platform::sdl::make_sound();
@@ -98,7 +99,8 @@ Session::Session(Options options, SessionExtras extras)
         spare_ads_ = std::move(services_.ads);
         if (auto desktop = platform::sdl::make_desktop_ads(*sprites_)) {
             desktop_ads_ = desktop.get();
-            services_.device = platform::sdl::make_ad_display(std::move(services_.device), *desktop);
+            services_.device =
+                platform::sdl::make_ad_display(std::move(services_.device), *desktop);
             services_.ads = std::move(desktop);
         } else {
             services_.ads = std::make_unique<platform::sdl::NoAds>();
@@ -159,9 +161,7 @@ bool Session::advance(const rt::InputFrame& input) {
     return true;
 }
 
-bool Session::done() const {
-    return ended() || (options_.frames && frame_ >= *options_.frames);
-}
+bool Session::done() const { return ended() || (options_.frames && frame_ >= *options_.frames); }
 
 int Session::run() {
     if (window_) {
@@ -213,7 +213,8 @@ void Session::run_window() {
         picture.ops.erase(picture.ops.begin() + game_ops, picture.ops.end());
         // Vsync already paced the present; without it, sleep rather than spin.
         const auto spare = tick - backlog - (clock::now() - last);
-        if (spare > std::chrono::milliseconds(2)) std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));
+        if (spare > std::chrono::milliseconds(2))
+            std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));
     }
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,7 +23,7 @@
 namespace sumfall::platform::sdl {
 class Window;
 class DesktopAds;
-}
+}  // namespace sumfall::platform::sdl
 
 namespace sumfall::app {
 
@@ -99,7 +99,7 @@ private:
     std::unique_ptr<platform::Network> network_;
     platform::Services services_;
     platform::headless::HeadlessAds* ads_ = nullptr;
-    std::unique_ptr<platform::AdService> spare_ads_;     // the twin, while desktop ads serve
+    std::unique_ptr<platform::AdService> spare_ads_;    // the twin, while desktop ads serve
     platform::sdl::DesktopAds* desktop_ads_ = nullptr;  // in services_; null without them
     std::unique_ptr<Game> game_;
     unsigned long frame_ = 0;

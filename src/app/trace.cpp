@@ -19,10 +19,14 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
     unsigned min;
     unsigned cp;
     if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1F, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0F, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07, min = 0x10000;
-    else return 0;
+    if ((c & 0xE0) == 0xC0)
+        n = 2, cp = c & 0x1F, min = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+        n = 3, cp = c & 0x0F, min = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+        n = 4, cp = c & 0x07, min = 0x10000;
+    else
+        return 0;
     if (i + n > s.size()) return 0;
     for (std::size_t k = 1; k < n; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) return 0;
@@ -66,14 +70,36 @@ void json_string(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-            case '"': out += "\\\""; ++i; continue;
-            case '\\': out += "\\\\"; ++i; continue;
-            case '\n': out += "\\n"; ++i; continue;
-            case '\r': out += "\\r"; ++i; continue;
-            case '\t': out += "\\t"; ++i; continue;
-            case '\b': out += "\\b"; ++i; continue;
-            case '\f': out += "\\f"; ++i; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                ++i;
+                continue;
+            case '\\':
+                out += "\\\\";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            case '\b':
+                out += "\\b";
+                ++i;
+                continue;
+            case '\f':
+                out += "\\f";
+                ++i;
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || c == 0x7F) {
             char buf[8];
@@ -109,10 +135,14 @@ void json_number(std::string& out, double v) {
 }
 
 void json_value(std::string& out, const rt::Value& v) {
-    if (auto* b = std::get_if<bool>(&v)) out += *b ? "true" : "false";
-    else if (auto* i = std::get_if<long long>(&v)) out += std::to_string(*i);
-    else if (auto* d = std::get_if<double>(&v)) json_number(out, *d);
-    else json_string(out, std::get<std::string>(v));
+    if (auto* b = std::get_if<bool>(&v))
+        out += *b ? "true" : "false";
+    else if (auto* i = std::get_if<long long>(&v))
+        out += std::to_string(*i);
+    else if (auto* d = std::get_if<double>(&v))
+        json_number(out, *d);
+    else
+        json_string(out, std::get<std::string>(v));
 }
 
 void json_draw_op(std::string& out, const rt::DrawOp& op) {
@@ -142,8 +172,10 @@ void json_draw_op(std::string& out, const rt::DrawOp& op) {
         out += "{\"op\":\"text\",\"text\":";
         json_string(out, t->text);
         out += ",\"font\":";
-        if (t->font) json_string(out, t->font->name);
-        else out += "null";
+        if (t->font)
+            json_string(out, t->font->name);
+        else
+            out += "null";
         num("x", t->x);
         num("y", t->y);
         color("color", t->color);

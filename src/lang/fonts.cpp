@@ -32,9 +32,12 @@ constexpr FontFamily japanese{&jp_30, &jp_20, &jp_15, &jp_12, &jp_8};
 
 const FontFamily& family_fonts(Family family) {
     switch (family) {
-        case Family::cyrillic: return cyrillic;
-        case Family::japanese: return japanese;
-        case Family::latin: break;
+        case Family::cyrillic:
+            return cyrillic;
+        case Family::japanese:
+            return japanese;
+        case Family::latin:
+            break;
     }
     return latin;
 }

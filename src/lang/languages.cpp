@@ -17,9 +17,9 @@ void apply_language(GameState& state, int id) {
 
 using Routine = void (*)(GameState&);
 constexpr std::array<Routine, 10> routines{
-    script_lang_ingles,    script_lang_espanol, script_lang_frances, script_lang_aleman,
-    script_lang_italiano,  script_lang_portugues, script_lang_turco, script_lang_ruso,
-    script_lang_malayo,    script_lang_japan};
+    script_lang_ingles,   script_lang_espanol,   script_lang_frances, script_lang_aleman,
+    script_lang_italiano, script_lang_portugues, script_lang_turco,   script_lang_ruso,
+    script_lang_malayo,   script_lang_japan};
 }  // namespace
 
 void script_tipo_letra(GameState& state) {
@@ -81,7 +81,8 @@ void language_button::on_draw() {
 }
 
 language_button& create_language_button(rt::World& world, int id, double x, double y) {
-    return world.create_named<language_button>(language_button_kinds.at(static_cast<std::size_t>(id)), x, y, id);
+    return world.create_named<language_button>(
+        language_button_kinds.at(static_cast<std::size_t>(id)), x, y, id);
 }
 
 }  // namespace sumfall::lang

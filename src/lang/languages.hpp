@@ -37,8 +37,8 @@ namespace sumfall::lang {
 std::optional<Family> family_of(int id);
 
 inline constexpr std::array<std::string_view, 10> language_button_kinds{
-    "lang_ingles", "lang_espanol", "lang_frances",  "lang_aleman", "lang_italiano",
-    "lang_portugues", "lang_turco", "lang_ruso", "lang_malayo", "lang_japan"};
+    "lang_ingles",    "lang_espanol", "lang_frances", "lang_aleman", "lang_italiano",
+    "lang_portugues", "lang_turco",   "lang_ruso",    "lang_malayo", "lang_japan"};
 
 // The ten language buttons lang_ingles .. lang_japan, one behaviour with the language id.
 // A release over the button chooses, saves and applies its language; the chosen language's

@@ -12,9 +12,26 @@ struct GameState;
 namespace sumfall::lang {
 
 enum class Text : std::size_t {
-    movimientos, nivel, pedidos, tocar_para_empezar, select_stage, nivel_muerto, finish_stage,
-    tuto_00A, tuto_00B, tuto_01, tuto_02, tuto_03, tuto_04, select_world, dificultad_facil,
-    dificultad_normal, dificultad_dificil, error_internet_1, error_internet_2, count
+    movimientos,
+    nivel,
+    pedidos,
+    tocar_para_empezar,
+    select_stage,
+    nivel_muerto,
+    finish_stage,
+    tuto_00A,
+    tuto_00B,
+    tuto_01,
+    tuto_02,
+    tuto_03,
+    tuto_04,
+    select_world,
+    dificultad_facil,
+    dificultad_normal,
+    dificultad_dificil,
+    error_internet_1,
+    error_internet_2,
+    count
 };
 
 inline constexpr std::size_t text_count = static_cast<std::size_t>(Text::count);

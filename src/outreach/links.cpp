@@ -37,7 +37,8 @@ rt::Font more_games_label_font(const GameState& state) {
             return state.fuente_12;
         case 8:  // Malay: the longest label
             return state.fuente_8;
-        default: return state.fuente_15;
+        default:
+            return state.fuente_15;
     }
 }
 
@@ -88,8 +89,8 @@ void valorar::on_update() {
 }
 
 void valorar::on_draw() {
-    world().draw_text(std::string(texts_for(state().language).rating_label), state().fuente_15,
-                      x(), y() - 40, rt::white, alpha_games);
+    world().draw_text(std::string(texts_for(state().language).rating_label), state().fuente_15, x(),
+                      y() - 40, rt::white, alpha_games);
     draw_image(false);
 }
 

@@ -19,10 +19,9 @@ constexpr std::array<std::string_view, settings::promoted_game_count> tile_kinds
     "mg_juego_11", "mg_juego_12", "mg_juego_13"};
 
 constexpr std::array<std::string_view, settings::promoted_game_count> tile_sprites{
-    "spr_mg_juego_01", "spr_mg_juego_02", "spr_mg_juego_03", "spr_mg_juego_04",
-    "spr_mg_juego_05", "spr_mg_juego_06", "spr_mg_juego_07", "spr_mg_juego_08",
-    "spr_mg_juego_09", "spr_mg_juego_10", "spr_mg_juego_11", "spr_mg_juego_12",
-    "spr_mg_juego_13"};
+    "spr_mg_juego_01", "spr_mg_juego_02", "spr_mg_juego_03", "spr_mg_juego_04", "spr_mg_juego_05",
+    "spr_mg_juego_06", "spr_mg_juego_07", "spr_mg_juego_08", "spr_mg_juego_09", "spr_mg_juego_10",
+    "spr_mg_juego_11", "spr_mg_juego_12", "spr_mg_juego_13"};
 
 std::size_t slot(int number) { return static_cast<std::size_t>(number - 1); }
 

@@ -25,10 +25,9 @@ inline constexpr std::array<std::string_view, promoted_game_count> game_links{
     SUMFALL_MG_LINK_09, SUMFALL_MG_LINK_10, SUMFALL_MG_LINK_11, SUMFALL_MG_LINK_12,
     SUMFALL_MG_LINK_13};
 inline constexpr std::array<std::string_view, promoted_game_count> game_tags{
-    SUMFALL_MG_TAG_01, SUMFALL_MG_TAG_02, SUMFALL_MG_TAG_03, SUMFALL_MG_TAG_04,
-    SUMFALL_MG_TAG_05, SUMFALL_MG_TAG_06, SUMFALL_MG_TAG_07, SUMFALL_MG_TAG_08,
-    SUMFALL_MG_TAG_09, SUMFALL_MG_TAG_10, SUMFALL_MG_TAG_11, SUMFALL_MG_TAG_12,
-    SUMFALL_MG_TAG_13};
+    SUMFALL_MG_TAG_01, SUMFALL_MG_TAG_02, SUMFALL_MG_TAG_03, SUMFALL_MG_TAG_04, SUMFALL_MG_TAG_05,
+    SUMFALL_MG_TAG_06, SUMFALL_MG_TAG_07, SUMFALL_MG_TAG_08, SUMFALL_MG_TAG_09, SUMFALL_MG_TAG_10,
+    SUMFALL_MG_TAG_11, SUMFALL_MG_TAG_12, SUMFALL_MG_TAG_13};
 
 // The one tile that carries its game's title over its image.
 inline constexpr int caption_game = 1;

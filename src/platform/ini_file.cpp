@@ -51,9 +51,12 @@ public:
         std::size_t done = 0;
         while (ok && done < text.size()) {
             const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n > 0) done += static_cast<std::size_t>(n);
-            else if (n < 0 && errno == EINTR) continue;
-            else ok = false;
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                ok = false;
         }
         ok = ok && ::fsync(fd) == 0;
         // A failed close can be the first report of a failed write.
@@ -66,7 +69,8 @@ public:
     }
 
     bool sync_folder(const fs::path& folder) override {
-        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return false;
         const bool ok = ::fsync(fd) == 0;
         ::close(fd);
@@ -121,13 +125,15 @@ std::string_view trim_blanks(std::string_view s) {
 
 std::optional<double> ini_number_value(std::string_view text) {
     text = trim_blanks(text);
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front())
         text = trim_blanks(text.substr(1, text.size() - 2));
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     double v = 0;
     auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (err != std::errc{} || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    if (err != std::errc{} || end != text.data() + text.size() || !std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 

@@ -19,7 +19,8 @@ struct Clip {
     int rate;
     std::vector<double> s;
 
-    Clip(int r, double seconds) : rate(r), s(static_cast<std::size_t>(std::ceil(seconds * r)), 0.0) {}
+    Clip(int r, double seconds)
+        : rate(r), s(static_cast<std::size_t>(std::ceil(seconds * r)), 0.0) {}
 
     double seconds() const { return static_cast<double>(s.size()) / rate; }
 };
@@ -27,15 +28,15 @@ struct Clip {
 // One note: its pitch glides from f0 to f1 (exponentially), a short linear attack, an
 // exponential decay and a linear release that ends exactly at the note's end.
 struct Note {
-    double start;        // seconds
-    double length;       // seconds
-    double f0, f1;       // Hz at the note's start and end
+    double start;   // seconds
+    double length;  // seconds
+    double f0, f1;  // Hz at the note's start and end
     double gain;
     double attack = 0.006;
     double decay = 4.0;  // 1/s of the exponential fall
     double release = 0.03;
     std::array<double, 3> harmonics{1.0, 0.0, 0.0};  // weights of partials 1..3
-    double vibrato = 0;  // depth in semitones, at 6 Hz
+    double vibrato = 0;                              // depth in semitones, at 6 Hz
 };
 
 void add_note(Clip& clip, const Note& n) {
@@ -82,24 +83,35 @@ void add_noise(Clip& clip, double start, double length, double gain, double deca
 // Fades both ends to silence, scales to the given peak and converts.
 Pcm finish(Clip& clip, double peak) {
     const auto n = clip.s.size();
-    const auto fade_in = std::min<std::size_t>(n / 4, static_cast<std::size_t>(0.0015 * clip.rate) + 1);
-    const auto fade_out = std::min<std::size_t>(n / 4, static_cast<std::size_t>(0.004 * clip.rate) + 1);
+    const auto fade_in =
+        std::min<std::size_t>(n / 4, static_cast<std::size_t>(0.0015 * clip.rate) + 1);
+    const auto fade_out =
+        std::min<std::size_t>(n / 4, static_cast<std::size_t>(0.004 * clip.rate) + 1);
     for (std::size_t i = 0; i < fade_in; ++i) clip.s[i] *= static_cast<double>(i) / fade_in;
-    for (std::size_t i = 0; i < fade_out; ++i) clip.s[n - 1 - i] *= static_cast<double>(i) / fade_out;
+    for (std::size_t i = 0; i < fade_out; ++i)
+        clip.s[n - 1 - i] *= static_cast<double>(i) / fade_out;
     double top = 0;
     for (double v : clip.s) top = std::max(top, std::abs(v));
     const double scale = top > 0 ? peak / top : 0;
     Pcm pcm{clip.rate, {}};
     pcm.samples.reserve(n);
-    for (double v : clip.s) pcm.samples.push_back(static_cast<std::int16_t>(std::lround(v * scale * 32767.0)));
+    for (double v : clip.s)
+        pcm.samples.push_back(static_cast<std::int16_t>(std::lround(v * scale * 32767.0)));
     return pcm;
 }
 
 // A soft tick: a very short high tone with a breath of noise.
 Pcm click(int rate) {
     Clip c(rate, 0.012);
-    add_note(c, {.start = 0, .length = 0.012, .f0 = 2400, .f1 = 1500, .gain = 0.7, .attack = 0.0006,
-                 .decay = 380, .release = 0.002, .harmonics = {1.0, 0.2, 0.0}});
+    add_note(c, {.start = 0,
+                 .length = 0.012,
+                 .f0 = 2400,
+                 .f1 = 1500,
+                 .gain = 0.7,
+                 .attack = 0.0006,
+                 .decay = 380,
+                 .release = 0.002,
+                 .harmonics = {1.0, 0.2, 0.0}});
     add_noise(c, 0, 0.012, 0.3, 500);
     return finish(c, 0.3);
 }
@@ -107,10 +119,23 @@ Pcm click(int rate) {
 // The merge pop: a round tone that bends upward, with a little body below it.
 Pcm juntar(int rate) {
     Clip c(rate, 0.15);
-    add_note(c, {.start = 0, .length = 0.15, .f0 = 420, .f1 = 900, .gain = 1.0, .attack = 0.004,
-                 .decay = 22, .release = 0.03, .harmonics = {1.0, 0.25, 0.08}});
-    add_note(c, {.start = 0, .length = 0.08, .f0 = 210, .f1 = 300, .gain = 0.35, .attack = 0.003,
-                 .decay = 40, .release = 0.02});
+    add_note(c, {.start = 0,
+                 .length = 0.15,
+                 .f0 = 420,
+                 .f1 = 900,
+                 .gain = 1.0,
+                 .attack = 0.004,
+                 .decay = 22,
+                 .release = 0.03,
+                 .harmonics = {1.0, 0.25, 0.08}});
+    add_note(c, {.start = 0,
+                 .length = 0.08,
+                 .f0 = 210,
+                 .f1 = 300,
+                 .gain = 0.35,
+                 .attack = 0.003,
+                 .decay = 40,
+                 .release = 0.02});
     add_noise(c, 0, 0.01, 0.12, 600);
     return finish(c, 0.42);
 }
@@ -124,13 +149,27 @@ Pcm final_stage(int rate) {
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const double start = 0.13 * static_cast<double>(i);
         const bool last = i + 1 == notes.size();
-        add_note(c, {.start = start, .length = last ? 1.3 - start : 0.42, .f0 = notes[i], .f1 = notes[i],
-                     .gain = last ? 0.9 : 0.7, .attack = 0.008, .decay = last ? 2.6 : 6.0,
-                     .release = last ? 0.25 : 0.08, .harmonics = bell, .vibrato = last ? 0.08 : 0});
+        add_note(c, {.start = start,
+                     .length = last ? 1.3 - start : 0.42,
+                     .f0 = notes[i],
+                     .f1 = notes[i],
+                     .gain = last ? 0.9 : 0.7,
+                     .attack = 0.008,
+                     .decay = last ? 2.6 : 6.0,
+                     .release = last ? 0.25 : 0.08,
+                     .harmonics = bell,
+                     .vibrato = last ? 0.08 : 0});
     }
     // a soft fifth under the last note fills it out
-    add_note(c, {.start = 0.39, .length = 0.91, .f0 = 783.99, .f1 = 783.99, .gain = 0.3, .attack = 0.02,
-                 .decay = 2.8, .release = 0.25, .harmonics = bell});
+    add_note(c, {.start = 0.39,
+                 .length = 0.91,
+                 .f0 = 783.99,
+                 .f1 = 783.99,
+                 .gain = 0.3,
+                 .attack = 0.02,
+                 .decay = 2.8,
+                 .release = 0.25,
+                 .harmonics = bell});
     return finish(c, 0.42);
 }
 
@@ -142,9 +181,15 @@ Pcm derrota(int rate) {
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const double start = 0.22 * static_cast<double>(i);
         const bool last = i + 1 == notes.size();
-        add_note(c, {.start = start, .length = last ? 1.35 - start : 0.36, .f0 = notes[i],
-                     .f1 = last ? notes[i] * 0.84 : notes[i], .gain = 0.8, .attack = 0.01,
-                     .decay = last ? 2.2 : 5.0, .release = last ? 0.3 : 0.08, .harmonics = soft,
+        add_note(c, {.start = start,
+                     .length = last ? 1.35 - start : 0.36,
+                     .f0 = notes[i],
+                     .f1 = last ? notes[i] * 0.84 : notes[i],
+                     .gain = 0.8,
+                     .attack = 0.01,
+                     .decay = last ? 2.2 : 5.0,
+                     .release = last ? 0.3 : 0.08,
+                     .harmonics = soft,
                      .vibrato = last ? 0.15 : 0});
     }
     return finish(c, 0.4);
@@ -165,7 +210,8 @@ constexpr std::array<Entry, 4> sounds{{
 }  // namespace
 
 bool has_sound(std::string_view name) {
-    return std::any_of(sounds.begin(), sounds.end(), [&](const Entry& e) { return e.name == name; });
+    return std::any_of(sounds.begin(), sounds.end(),
+                       [&](const Entry& e) { return e.name == name; });
 }
 
 Pcm synthesize(std::string_view name, int sample_rate) {

@@ -287,9 +287,7 @@ void estrellas::on_create() {
     depth = -1;      // over the blocks
 }
 
-void estrellas::on_draw() {
-    world().draw_sprite(sprite, static_cast<int>(image_index), x(), y());
-}
+void estrellas::on_draw() { world().draw_sprite(sprite, static_cast<int>(image_index), x(), y()); }
 
 void estrellas::on_animation_end() { remove(); }
 

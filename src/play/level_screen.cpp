@@ -78,9 +78,8 @@ long long nivel::numero_en_mundo() const {
 void register_level_screens(Game& game) {
     for (int m = 1; m <= 12; ++m) {
         const std::string_view name = nivel_kinds[static_cast<std::size_t>(m - 1)];
-        game.world.add_screen(std::string(name), [name, m](rt::World& w) {
-            w.create_named<nivel>(name, 0, 0, m);
-        });
+        game.world.add_screen(std::string(name),
+                              [name, m](rt::World& w) { w.create_named<nivel>(name, 0, 0, m); });
     }
 }
 

@@ -10,7 +10,7 @@ namespace sumfall::play {
 namespace {
 constexpr int medio_segundo = 30;  // frames
 constexpr int un_segundo = 60;
-constexpr int ruso = 7;            // language id
+constexpr int ruso = 7;  // language id
 }  // namespace
 
 void tutorial::on_create() {

@@ -9,11 +9,11 @@ namespace sumfall::rt {
 enum class Key : std::size_t { home, menu, back, f1, f2, count };
 
 struct InputFrame {
-    bool pressed = false;   // the pointer went down in this frame
-    bool held = false;      // the pointer is down in this frame
-    bool released = false;  // the pointer went up in this frame
-    double x = 0, y = 0;    // pointer position, view-relative units (0..480, 0..800)
-    double window_y = 0;    // the window pointer's y, window units (for scrolling)
+    bool pressed = false;     // the pointer went down in this frame
+    bool held = false;        // the pointer is down in this frame
+    bool released = false;    // the pointer went up in this frame
+    double x = 0, y = 0;      // pointer position, view-relative units (0..480, 0..800)
+    double window_y = 0;      // the window pointer's y, window units (for scrolling)
     double window_scale = 1;  // window units per view unit (1 when headless)
     std::array<bool, static_cast<std::size_t>(Key::count)> key_pressed{};
     std::array<bool, static_cast<std::size_t>(Key::count)> key_released{};

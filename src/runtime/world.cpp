@@ -33,7 +33,8 @@ void Entity::use_no_shape() {
 
 bool Entity::bounds(Box& out) const {
     switch (shape_mode_) {
-        case ShapeMode::none: return false;
+        case ShapeMode::none:
+            return false;
         case ShapeMode::box:
             out = {x_ + box_.left, y_ + box_.top, x_ + box_.right, y_ + box_.bottom};
             return true;
@@ -97,9 +98,8 @@ void World::adopt(std::unique_ptr<Entity> e, std::string_view kind, double x, do
 void World::join_pending() { joined_ = all_.size(); }
 
 std::size_t World::count(std::string_view kind) const {
-    return static_cast<std::size_t>(std::count_if(all_.begin(), all_.end(), [&](auto& e) {
-        return !e->removed_ && e->kind_ == kind;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        all_.begin(), all_.end(), [&](auto& e) { return !e->removed_ && e->kind_ == kind; }));
 }
 
 std::size_t World::live_count() const {
@@ -218,9 +218,13 @@ void World::wake_all() {
 
 // --- screens ----------------------------------------------------------------------------------
 
-void World::add_screen(std::string name, Layout layout) { screens_[std::move(name)] = std::move(layout); }
+void World::add_screen(std::string name, Layout layout) {
+    screens_[std::move(name)] = std::move(layout);
+}
 
-bool World::has_screen(std::string_view name) const { return screens_.find(name) != screens_.end(); }
+bool World::has_screen(std::string_view name) const {
+    return screens_.find(name) != screens_.end();
+}
 
 void World::go_to(std::string_view name) {
     if (!has_screen(name)) throw std::invalid_argument("unknown screen " + std::string(name));
@@ -258,7 +262,8 @@ void World::apply_request() {
     const Request r = request_;
     request_ = Request::none;
     switch (r) {
-        case Request::none: return;
+        case Request::none:
+            return;
         case Request::go_to:
             events_.add({"screen", {{"to", request_screen_}}});
             set_up(request_screen_);
@@ -342,8 +347,9 @@ void World::run_frame(const InputFrame& input) {
             counting = counting || left > 0;
         }
         // A handler may have set a timer again: set_timer raised the flag for it.
-        if (!counting) e.timers_running_ = std::any_of(e.timers_.begin(), e.timers_.end(),
-                                                       [](int left) { return left > 0; });
+        if (!counting)
+            e.timers_running_ =
+                std::any_of(e.timers_.begin(), e.timers_.end(), [](int left) { return left > 0; });
     }
     join_pending();
 

@@ -1,7 +1,7 @@
 // The runtime: one screen of entities, the frame's nine phases, screens, view, layers and queries.
 //
-// Sections: kinds and creation · queries · freeze · screens · view and layers · drawing · the frame.
-// The world knows no game kind: game code registers screens (layouts) and creates entities.
+// Sections: kinds and creation · queries · freeze · screens · view and layers · drawing · the
+// frame. The world knows no game kind: game code registers screens (layouts) and creates entities.
 #pragma once
 
 #include <array>

@@ -15,12 +15,12 @@ namespace {
 
 // Indexed by language id 0..9 (Japanese reads English).
 constexpr std::array<std::string_view, 10> exit_questions = {
-    "Exit game?",        "Salir del juego?",  "Quitter le jeu?",    "Das Spiel beenden?",
-    "Uscire dal gioco?", "Sair do jogo?",     "Oyundan çıkmak?",    "выйти из игры?",
+    "Exit game?",          "Salir del juego?", "Quitter le jeu?", "Das Spiel beenden?",
+    "Uscire dal gioco?",   "Sair do jogo?",    "Oyundan çıkmak?", "выйти из игры?",
     "Berhenti permainan?", "Exit game?"};
 constexpr std::array<std::string_view, 10> menu_questions = {
-    "Return to the menu?", "Volver al menu?",  "Revenir au menu?",  "In das Menü zurück?",
-    "Tornare al menu?",    "Voltar ao menu?",  "Menüsüne dönmek?",  "вернуться в меню?",
+    "Return to the menu?", "Volver al menu?",    "Revenir au menu?", "In das Menü zurück?",
+    "Tornare al menu?",    "Voltar ao menu?",    "Menüsüne dönmek?", "вернуться в меню?",
     "Kembali ke menu?",    "Return to the menu?"};
 constexpr std::array<std::string_view, 10> yes_labels = {"Yes", "Si",    "Oui", "Ja", "Sì",
                                                          "Sim", "Evet ", "да",  "Ya", "Yes"};

@@ -15,7 +15,8 @@ Game::Game(platform::Services& services, const rt::SpriteSet& sprites, std::uint
 
 void Game::play_sound(std::string_view name, int priority, bool loop) {
     auto e = ev("sound");
-    e.args = {{"name", std::string(name)}, {"priority", static_cast<long long>(priority)},
+    e.args = {{"name", std::string(name)},
+              {"priority", static_cast<long long>(priority)},
               {"loop", loop}};
     world.events().add(std::move(e));
     services_.sound->play(name, priority, loop);
@@ -51,7 +52,8 @@ void Game::ad_init(std::string_view id) {
 
 void Game::ad_add_banner(std::string_view id, int type) {
     auto e = ev("ads");
-    e.args = {{"call", std::string("add_banner")}, {"id", std::string(id)},
+    e.args = {{"call", std::string("add_banner")},
+              {"id", std::string(id)},
               {"banner_type", static_cast<long long>(type)}};
     world.events().add(std::move(e));
     services_.ads->add_banner(id, type);
@@ -61,7 +63,8 @@ int Game::ad_banner_width() { return services_.ads->banner_width(); }
 
 void Game::ad_move_banner(int x, int y) {
     auto e = ev("ads");
-    e.args = {{"call", std::string("move_banner")}, {"x", static_cast<long long>(x)},
+    e.args = {{"call", std::string("move_banner")},
+              {"x", static_cast<long long>(x)},
               {"y", static_cast<long long>(y)}};
     world.events().add(std::move(e));
     services_.ads->move_banner(x, y);

@@ -58,7 +58,7 @@ public:
     const std::optional<std::string>& fixed_status() const { return fixed_; }
 
 private:
-    unsigned long frame_ = 0;                // the frame being run (0 during the launch)
+    unsigned long frame_ = 0;                  // the frame being run (0 during the launch)
     std::optional<unsigned long> load_frame_;  // when the pending load was asked for
     std::optional<std::string> fixed_;
 };

@@ -70,7 +70,8 @@ const std::string& FontFiles::resolve(std::string_view pattern) {
         bool same = false;
         FcChar8* have = nullptr;
         for (int i = 0; FcPatternGetString(found.get(), FC_FAMILY, i, &have) == FcResultMatch; ++i)
-            same = same || FcStrCmpIgnoreCase(have, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+            same = same ||
+                   FcStrCmpIgnoreCase(have, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
         if (!same) throw std::runtime_error(missing_message(pattern));
     }
 

@@ -93,8 +93,8 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     SDL_RenderClear(renderer_);
     const SDL_Rect view{geo_.left, geo_.top, geo_.width, geo_.height};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g,
-                           background_color.b, 255);
+    SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g, background_color.b,
+                           255);
     SDL_RenderFillRect(renderer_, &view);
     SDL_RenderSetClipRect(renderer_, &view);
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
@@ -199,8 +199,8 @@ const Painter::Texture& Painter::text_texture(const rt::FontDesc& desc, int pixe
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
         const int w = surface->w, h = surface->h;
         SDL_FreeSurface(surface);
-        if (!texture) throw std::runtime_error(std::string("cannot make a text texture: ") +
-                                               SDL_GetError());
+        if (!texture)
+            throw std::runtime_error(std::string("cannot make a text texture: ") + SDL_GetError());
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         it = text_cache_.emplace(std::move(key), Texture{texture, w, h, 0}).first;
     }

@@ -26,7 +26,8 @@ public:
     // Starts SDL video (and the image and font libraries), opens the window and its renderer.
     // Throws std::runtime_error when SDL cannot open a window. `sprites` and `asset_dir`
     // (the folder holding sprites.txt and sprites/) must outlive the window.
-    Window(const rt::SpriteSet& sprites, std::string asset_dir, const std::string& title = "Sumfall");
+    Window(const rt::SpriteSet& sprites, std::string asset_dir,
+           const std::string& title = "Sumfall");
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -57,8 +58,7 @@ private:
 // PNG cannot be written; throws like the window on a missing sprite or font.
 bool save_screenshot(const rt::DrawList& list, double view_x, double view_y,
                      const rt::SpriteSet& sprites, const std::string& asset_dir,
-                     const std::string& png_path, double scale = 1.0,
-                     std::string* error = nullptr);
+                     const std::string& png_path, double scale = 1.0, std::string* error = nullptr);
 
 // The SDL services. Each may be made with or without a window.
 // Sound: SDL_mixer at 44100 Hz stereo, 16 effect channels (a new effect takes the

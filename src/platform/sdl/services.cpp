@@ -103,7 +103,8 @@ bool has_default_route_v6(std::string_view table) {
         if (!(f >> dest >> dest_len >> src >> src_len >> next_hop >> metric >> refcnt >> use >>
               flags >> device))
             continue;
-        if (device != "lo" && dest_len == "00" && (std::strtoul(flags.c_str(), nullptr, 16) & route_up))
+        if (device != "lo" && dest_len == "00" &&
+            (std::strtoul(flags.c_str(), nullptr, 16) & route_up))
             return true;
     }
     return false;

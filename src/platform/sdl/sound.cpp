@@ -104,7 +104,8 @@ private:
         Clip c;
         const auto bytes = static_cast<int>(pcm.samples.size() * sizeof(std::int16_t));
         c.data.resize(static_cast<std::size_t>(bytes) * static_cast<std::size_t>(cvt.len_mult));
-        if (bytes > 0) std::memcpy(c.data.data(), pcm.samples.data(), static_cast<std::size_t>(bytes));
+        if (bytes > 0)
+            std::memcpy(c.data.data(), pcm.samples.data(), static_cast<std::size_t>(bytes));
         cvt.buf = c.data.data();
         cvt.len = bytes;
         if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;

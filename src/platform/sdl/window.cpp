@@ -26,14 +26,20 @@ struct PointerAction {
 int key_index(SDL_Keycode key) {
     switch (key) {
         case SDLK_h:
-        case SDLK_AC_HOME: return static_cast<int>(rt::Key::home);
+        case SDLK_AC_HOME:
+            return static_cast<int>(rt::Key::home);
         case SDLK_m:
-        case SDLK_MENU: return static_cast<int>(rt::Key::menu);
+        case SDLK_MENU:
+            return static_cast<int>(rt::Key::menu);
         case SDLK_BACKSPACE:
-        case SDLK_AC_BACK: return static_cast<int>(rt::Key::back);
-        case SDLK_F1: return static_cast<int>(rt::Key::f1);
-        case SDLK_F2: return static_cast<int>(rt::Key::f2);
-        default: return -1;
+        case SDLK_AC_BACK:
+            return static_cast<int>(rt::Key::back);
+        case SDLK_F1:
+            return static_cast<int>(rt::Key::f1);
+        case SDLK_F2:
+            return static_cast<int>(rt::Key::f2);
+        default:
+            return -1;
     }
 }
 
@@ -46,9 +52,9 @@ struct Window::Impl {
     bool video_started = false;
     std::vector<rt::DrawOp> shown;  // the picture on the screen now, and its view
     double shown_x = 0, shown_y = 0;
-    bool must_redraw = true;    // resized, uncovered or never drawn
+    bool must_redraw = true;  // resized, uncovered or never drawn
 
-    std::deque<PointerAction> waiting;  // pointer actions put off to the next frame
+    std::deque<PointerAction> waiting;                  // pointer actions put off to the next frame
     PointerAction last{PointerKind::release, 0, 0, 0};  // the newest action seen
     bool down = false;                                  // as of the newest action seen
     bool finger_down = false;
@@ -130,8 +136,8 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, const std::s
                                      w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window)
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-    impl_->renderer = SDL_CreateRenderer(impl_->window, -1,
-                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    impl_->renderer =
+        SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
     if (!impl_->renderer)
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
@@ -152,7 +158,9 @@ bool Window::pump(rt::InputFrame& in) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.let_go(in);
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -162,7 +170,9 @@ bool Window::pump(rt::InputFrame& in) {
                     m.must_redraw = true;
                 break;
             case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET: m.must_redraw = true; break;
+            case SDL_RENDER_DEVICE_RESET:
+                m.must_redraw = true;
+                break;
             case SDL_KEYDOWN:
                 if (int k = key_index(e.key.keysym.sym); k >= 0 && !e.key.repeat)
                     in.key_pressed[static_cast<std::size_t>(k)] = true;
@@ -197,14 +207,15 @@ bool Window::pump(rt::InputFrame& in) {
                 }
                 int ww = 1, wh = 1;
                 SDL_GetWindowSize(m.window, &ww, &wh);
-                const PointerKind kind = e.type == SDL_FINGERDOWN  ? PointerKind::press
+                const PointerKind kind = e.type == SDL_FINGERDOWN ? PointerKind::press
                                          : e.type == SDL_FINGERUP ? PointerKind::release
                                                                   : PointerKind::move;
                 if (kind == PointerKind::release) m.finger_down = false;
                 m.pointer(m.at(kind, e.tfinger.x * ww, e.tfinger.y * wh), in);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     // Window units per view unit, so a drag in window units can be turned into view units.
