@@ -31,7 +31,7 @@ ScenarioOptions probe_screen() {
     o.before_launch = [](Game& g) {
         g.world.add_screen("nav_keys_probe", [](rt::World& w) {
             w.layers[0] = {"spr_fondo_menu", 0, 0, false};
-            w.layers[1] = {"spr_fondo_resultado", 0, 0, true};
+            w.layers[1] = {"spr_fondo_victoria", 0, 0, true};
             w.create<screens::teclas_home_back_menu>(0, 0);
             w.create<Ticker>(0, 0);
             w.create<boton_exit>(240, 700);

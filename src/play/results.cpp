@@ -90,11 +90,11 @@ void derrota::on_create() {
 
 void register_result_screens(Game& game) {
     game.world.add_screen("victoria", [](rt::World& w) {
-        w.layers[0] = {"spr_fondo_resultado", 0, 0, false};
+        w.layers[0] = {"spr_fondo_victoria", 0, 0, false};
         w.create<victoria>(0, 0);
     });
     game.world.add_screen("derrota", [](rt::World& w) {
-        w.layers[0] = {"spr_fondo_resultado", 0, 0, false};
+        w.layers[0] = {"spr_fondo_derrota", 0, 0, false};
         w.create<derrota>(0, 0);
     });
 }
