@@ -21,8 +21,6 @@ struct Clip {
 
     Clip(int r, double seconds)
         : rate(r), s(static_cast<std::size_t>(std::ceil(seconds * r)), 0.0) {}
-
-    double seconds() const { return static_cast<double>(s.size()) / rate; }
 };
 
 // One note: its pitch glides from f0 to f1 (exponentially), a short linear attack, an
