@@ -1,6 +1,8 @@
 // The string table: the nineteen localised texts of every language, one table per language.
 #include "lang/strings.hpp"
 
+#include <array>
+
 #include "state/game_state.hpp"
 
 namespace sumfall::lang {

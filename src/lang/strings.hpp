@@ -1,7 +1,6 @@
 // The string table: the nineteen localised texts of every language.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 

@@ -2,7 +2,6 @@
 #include "outreach/more_games.hpp"
 
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "outreach/settings.hpp"

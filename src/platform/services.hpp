@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/draw_list.hpp"
-
 namespace sumfall::platform {
 
 class Sound {

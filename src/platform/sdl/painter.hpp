@@ -7,8 +7,8 @@
 
 #include <map>
 #include <string>
-#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/sdl/fonts.hpp"
 #include "runtime/draw_list.hpp"
