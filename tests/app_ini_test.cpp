@@ -1,14 +1,13 @@
 // The INI file: missing files open empty, numbers round-trip, unknown keys survive, and a
 // failed store leaves the old file whole.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/ini_file.hpp"
+#include "scratch_folder.hpp"
 
 namespace sumfall::platform {
 namespace {
@@ -16,21 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string p = (fs::temp_directory_path() / "sumfall-ini-XXXXXX").string();
-        path = mkdtemp(p.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(path / name, std::ios::binary);
-        std::stringstream b;
-        b << in.rdbuf();
-        return b.str();
-    }
+    test::ScratchFolder folder{"sumfall-ini"};
+    fs::path path = folder.path();
+    std::string read(const std::string& name) const { return test::read_text(path / name); }
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(path / name, std::ios::binary) << text;
     }

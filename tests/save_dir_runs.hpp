@@ -1,18 +1,14 @@
 // Several runs of the headless game over one save folder, as a player quitting and coming back.
 #pragma once
 
-#include <stdlib.h>  // mkdtemp
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/session.hpp"
+#include "scratch_folder.hpp"
 
 namespace sumfall::test {
 
@@ -76,35 +72,18 @@ private:
 
 class SaveDirRuns {
 public:
-    SaveDirRuns() {
-        std::string p = (std::filesystem::temp_directory_path() / "sumfall-runs-XXXXXX").string();
-        if (!mkdtemp(p.data())) throw std::runtime_error("cannot make a save folder");
-        dir_ = p;
-    }
-    ~SaveDirRuns() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    SaveDirRuns(const SaveDirRuns&) = delete;
-    SaveDirRuns& operator=(const SaveDirRuns&) = delete;
-
     // A launch as the player makes it (on `menu`), or with --start and --set.
     GameRun launch(std::string start = {},
                    std::vector<std::pair<std::string, std::string>> sets = {},
                    std::uint64_t seed = 1) {
-        return GameRun(dir_.string(), std::move(start), std::move(sets), seed);
+        return GameRun(dir().string(), std::move(start), std::move(sets), seed);
     }
 
-    const std::filesystem::path& dir() const { return dir_; }
-    std::string save_text() const {
-        std::ifstream in(dir_ / "data.ini", std::ios::binary);
-        std::stringstream b;
-        b << in.rdbuf();
-        return b.str();
-    }
+    const std::filesystem::path& dir() const { return dir_.path(); }
+    std::string save_text() const { return read_text(dir() / "data.ini"); }
 
 private:
-    std::filesystem::path dir_;
+    ScratchFolder dir_{"sumfall-runs"};
 };
 
 }  // namespace sumfall::test

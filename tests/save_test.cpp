@@ -3,7 +3,6 @@
 #include "state/save.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "lang/strings.hpp"
 #include "platform/headless/headless_services.hpp"
 #include "platform/ini_file.hpp"
+#include "scratch_folder.hpp"
 #include "state/game.hpp"
 
 namespace sumfall {
@@ -26,12 +26,7 @@ namespace fs = std::filesystem;
 
 const fs::path fixtures = fs::path(SUMFALL_TEST_DIR) / "fixtures" / "save";
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream b;
-    b << in.rdbuf();
-    return b.str();
-}
+using test::read_text;
 
 // Makes one step of a store fail, the others pass through to the real file system.
 class FailingFiles : public platform::FileSystem {
@@ -66,21 +61,16 @@ private:
 
 // A game by hand over a fresh save folder; nothing is set up on screen.
 struct SaveRig {
-    fs::path dir;
+    test::ScratchFolder folder{"sumfall-save"};
+    fs::path dir = folder.path();
     rt::SpriteSet sprites = rt::SpriteSet::load(SUMFALL_ASSET_DIR "/sprites.txt");
     platform::Services services;
     std::unique_ptr<Game> game;
 
     explicit SaveRig(std::unique_ptr<platform::FileSystem> files = platform::real_file_system()) {
-        std::string p = (fs::temp_directory_path() / "sumfall-save-XXXXXX").string();
-        dir = mkdtemp(p.data());
         services = platform::headless::make_services(
             std::make_unique<platform::IniFile>(dir.string(), std::move(files)));
         game = std::make_unique<Game>(services, sprites, 1);
-    }
-    ~SaveRig() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     GameState& state() { return game->state; }
     fs::path file() const { return dir / "data.ini"; }

@@ -8,21 +8,19 @@
 // Each scenario gets a fresh, empty save folder of its own, removed afterwards.
 #pragma once
 
-#include <stdlib.h>  // mkdtemp
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/session.hpp"
+#include "scratch_folder.hpp"
 
 namespace sumfall::test {
 
@@ -45,17 +43,8 @@ struct FrameEvent {
 class Scenario {
 public:
     Scenario(std::uint64_t seed, std::string script = {}, ScenarioOptions options = {})
-        : save_dir_(make_save_dir()) {
-        try {
-            launch(seed, std::move(script), std::move(options));
-        } catch (...) {
-            remove_save_dir();
-            throw;
-        }
-    }
-    ~Scenario() {
-        session_.reset();
-        remove_save_dir();
+        : save_dir_("sumfall-scenario") {
+        launch(seed, std::move(script), std::move(options));
     }
     Scenario(const Scenario&) = delete;
     Scenario& operator=(const Scenario&) = delete;
@@ -143,21 +132,16 @@ public:
     }
 
     // The save folder and data.ini's text (empty when there is no file).
-    const std::filesystem::path& save_dir() const { return save_dir_; }
-    std::string save_text() const {
-        std::ifstream in(save_dir_ / "data.ini", std::ios::binary);
-        std::stringstream buf;
-        buf << in.rdbuf();
-        return buf.str();
-    }
+    const std::filesystem::path& save_dir() const { return save_dir_.path(); }
+    std::string save_text() const { return read_text(save_dir() / "data.ini"); }
 
 private:
     void launch(std::uint64_t seed, std::string script, ScenarioOptions options) {
-        if (!options.save_ini.empty()) std::ofstream(save_dir_ / "data.ini") << options.save_ini;
+        if (!options.save_ini.empty()) std::ofstream(save_dir() / "data.ini") << options.save_ini;
         app::Options o;
         o.headless = true;
         o.seed = seed;
-        o.save_dir = save_dir_.string();
+        o.save_dir = save_dir().string();
         o.start = options.start;
         o.sets = options.set;
         o.trace_draw = options.trace_draw;
@@ -169,21 +153,11 @@ private:
         session_ = std::make_unique<app::Session>(std::move(o), std::move(extras));
         record();
     }
-    void remove_save_dir() {
-        std::error_code ec;
-        std::filesystem::remove_all(save_dir_, ec);
-    }
-    static std::filesystem::path make_save_dir() {
-        auto base = std::filesystem::temp_directory_path();
-        std::string pattern = (base / "sumfall-scenario-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a save folder");
-        return pattern;
-    }
     void record() {
         for (auto& e : session_->events()) log_.push_back({session_->frame(), e});
     }
 
-    std::filesystem::path save_dir_;
+    ScratchFolder save_dir_;  // first in, last out: it outlives the session
     std::ostringstream trace_;
     std::vector<FrameEvent> log_;
     std::unique_ptr<app::Session> session_;
