@@ -219,8 +219,6 @@ void Session::run_window() {
 }
 
 void Session::screenshot() {
-    // Headless there is no window: SDL renders offscreen with the dummy video driver.
-    if (!window_) setenv("SDL_VIDEODRIVER", "dummy", 0);
     std::string error;
     if (!platform::sdl::save_screenshot(draw_list(), draw_list().view_x, draw_list().view_y,
                                         *sprites_, asset_dir_, options_.screenshot, 1.0, &error))
