@@ -128,13 +128,9 @@ private:
         return o;
     }
     void frame(bool pressed, bool held, bool released, double x, double y) {
-        rt::InputFrame in;
-        in.pressed = pressed;
-        in.held = held;
-        in.released = released;
-        in.x = x_ = x;
-        in.y = y_ = y;
-        s_.step(in);
+        x_ = x;
+        y_ = y;
+        s_.step(pointer(x, y, pressed, held, released));
     }
 
     double x_ = 0, y_ = 0;

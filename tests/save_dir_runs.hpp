@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/session.hpp"
+#include "input_frames.hpp"
 #include "scratch_folder.hpp"
 
 namespace sumfall::test {
@@ -38,16 +39,8 @@ public:
     }
     // A press and a release at (x, y), one frame each.
     void tap(double x, double y) {
-        rt::InputFrame down;
-        down.pressed = down.held = true;
-        down.x = x;
-        down.y = y;
-        step(down);
-        rt::InputFrame up;
-        up.released = true;
-        up.x = x;
-        up.y = y;
-        step(up);
+        step(pointer(x, y, true, false));
+        step(pointer(x, y, false, true));
     }
 
     Game& game() { return session_->game(); }

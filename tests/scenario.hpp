@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/session.hpp"
+#include "input_frames.hpp"
 #include "scratch_folder.hpp"
 
 namespace sumfall::test {
@@ -162,20 +163,5 @@ private:
     std::vector<FrameEvent> log_;
     std::unique_ptr<app::Session> session_;
 };
-
-// One frame of pointer input at view-relative (x, y); held follows pressed unless given.
-inline rt::InputFrame pointer(double x, double y, bool pressed, bool held, bool released) {
-    rt::InputFrame in;
-    in.x = x;
-    in.y = y;
-    in.window_y = y;
-    in.pressed = pressed;
-    in.held = held;
-    in.released = released;
-    return in;
-}
-inline rt::InputFrame pointer(double x, double y, bool pressed, bool released) {
-    return pointer(x, y, pressed, pressed, released);
-}
 
 }  // namespace sumfall::test
