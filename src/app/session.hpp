@@ -66,14 +66,9 @@ public:
     // The events and the draw list of the latest frame (after the launch: its set-up events).
     const std::vector<rt::Event>& events() const { return game_->world.events().events; }
     const rt::DrawList& draw_list() const { return game_->world.draw_list(); }
-    // The headless ad twin (also used in a window while there is no real ad service).
+    // The headless ad twin: the game's ad service headless, and in a window replaying a script.
     platform::headless::HeadlessAds& ads() { return *ads_; }
-    const rt::SpriteSet& sprites() const { return *sprites_; }
-
-    const Options& options() const { return options_; }
-    std::uint64_t seed() const { return seed_; }
     const std::string& save_dir() const { return save_dir_; }
-    const std::string& asset_dir() const { return asset_dir_; }
 
 private:
     void launch();

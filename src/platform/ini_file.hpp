@@ -54,7 +54,6 @@ public:
     void write_real(std::string_view section, std::string_view key, double value) override;
     bool close() override;
 
-    const std::string& folder() const { return folder_; }
 
 private:
     struct Impl;
