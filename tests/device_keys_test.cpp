@@ -218,8 +218,6 @@ TEST(DeviceKeys, DialogsKeepLayerOneBehindWhileUpAndRestoreIt) {
     EXPECT_FALSE(s.world().layers[1].foreground);
     s.run(2);
     EXPECT_TRUE(s.world().layers[1].foreground);
-    // Layer 0 keeps the backdrop after the close.
-    EXPECT_EQ(s.world().layers[0].image, "spr_backdrop_0");
 
     // A screen whose layer 1 is already behind leaves it there.
     Scenario w{1, "1 keyup home\n3 release 300 300\n", on_screen("seleccion_mundo")};
@@ -227,6 +225,66 @@ TEST(DeviceKeys, DialogsKeepLayerOneBehindWhileUpAndRestoreIt) {
     EXPECT_EQ(dynamic_cast<exit_game*>(w.first(exit_game::kind))->foreg, 1);
     w.run(2);
     EXPECT_FALSE(w.world().layers[1].foreground);
+}
+
+// The backdrop holds the dialog's panel and buttons: once the dialog is gone by "no" or by its
+// key, layer 0 is the screen's own again, at any scroll, and no backdrop is drawn.
+TEST(DeviceKeys, AClosedDialogLeavesNothingOfItsBackdrop) {
+    struct Case {
+        const char* screen;
+        const char* key;
+        const char* close;  // the closing line of the script, on frame 4
+    };
+    const Case cases[] = {
+        {"menu", "home", "4 keyup home"},
+        {"seleccion_mundo", "back", "4 release 300 300"},
+        {"seleccion_nivel_01", "menu", "4 release 300 300"},
+        {"more_games", "back", "4 keyup back"},
+        {"victoria", "home", "4 release 300 300"},
+        {"nav_keys_probe", "back", "4 keyup back"},
+    };
+    for (const Case& c : cases) {
+        ScenarioOptions o = probe_screen();
+        o.start = c.screen;
+        o.set = {{"nivel", "801"}};  // the world selection opens scrolled to 240
+        Scenario s{1, std::string("2 keyup ") + c.key + "\n" + c.close + "\n", o};
+        s.step();
+        const rt::Layer before = s.world().layers[0];
+        s.run(2);
+        ASSERT_EQ(s.world().layers[0].image, "spr_backdrop_0") << c.screen;
+        s.run(2);
+        ASSERT_EQ(s.world().count("exit_game") + s.world().count("goto_menu"), 0u) << c.screen;
+        const rt::Layer after = s.world().layers[0];
+        EXPECT_EQ(after.image, before.image) << c.screen;
+        EXPECT_EQ(after.x, before.x) << c.screen;
+        EXPECT_EQ(after.y, before.y) << c.screen;
+        EXPECT_EQ(after.foreground, before.foreground) << c.screen;
+        EXPECT_TRUE(nav::sprites_named(s, "spr_backdrop_0").empty()) << c.screen;
+    }
+
+    // Scrolled after the close, the world selection's own background moves with the content.
+    Scenario w{1, "2 keyup home\n4 keyup home\n6 press 240 600\n7 move 240 400\n8 move 240 300\n",
+               on_screen("seleccion_mundo", {{"nivel", "801"}})};
+    w.run(8);
+    EXPECT_GT(w.world().view_y, 240);
+    const auto layers = nav::sprites_named(w, "spr_fondo_seleccion_mundo");
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].x, 0);
+    EXPECT_EQ(layers[0].y, 0);
+    EXPECT_TRUE(nav::sprites_named(w, "spr_backdrop_0").empty());
+}
+
+// Two dialogs raised in one frame: the top one hands back the backdrop the other still needs.
+TEST(DeviceKeys, StackedDialogsGiveLayerZeroBackInTurn) {
+    Scenario s{1, "2 keyup home\n2 keyup back\n4 keyup back\n6 release 300 300\n", probe_screen()};
+    s.step();
+    const rt::Layer own = s.world().layers[0];
+    s.run(3);
+    EXPECT_EQ(s.world().count("exit_game"), 1u);
+    EXPECT_EQ(s.world().layers[0].image, "spr_backdrop_0");
+    s.run(2);
+    EXPECT_EQ(s.world().count("exit_game"), 0u);
+    EXPECT_EQ(s.world().layers[0].image, own.image);
 }
 
 TEST(DeviceKeys, DialogsDrawTheirTextsRelativeToTheView) {

@@ -2,7 +2,9 @@
 // exit button.
 //
 // The watcher freezes everything, itself included, so while a dialog is up the dialog alone
-// answers keys and taps; the dialog's close wakes the screen, watcher and all.
+// answers keys and taps; the dialog's close wakes the screen, watcher and all. The backdrop
+// behind a dialog holds its panel and buttons, so the dialog hands layer 0 back to the screen
+// when it closes: nothing of it is left behind the content, at any scroll.
 #include "screens/device_keys.hpp"
 
 #include <array>
@@ -53,12 +55,13 @@ template <class Dialog>
 void teclas_home_back_menu::raise() {
     rt::World& w = world();
     click(game());
+    const rt::Layer screen_layer0 = w.layers[0];
     w.layers[0].image = "spr_backdrop_0";
     w.layers[0].x = w.view_x;
     w.layers[0].y = w.view_y;
     w.freeze_all();
     // Made after the freeze, so the dialog runs while the rest stands still.
-    w.create<Dialog>(w.view_x, w.view_y);
+    w.create<Dialog>(w.view_x, w.view_y, screen_layer0);
 }
 
 void teclas_home_back_menu::on_update() {
@@ -84,6 +87,8 @@ void dialog::close(bool remove_banner) {
     w.wake_all();
     if (remove_banner) w.create<outreach::RemoveBanner>(x(), y());
     if (foreg == 0) w.layers[1].foreground = true;
+    // A dialog raised over another hands back that one's backdrop, which it still needs.
+    w.layers[0] = layer0_before_;
     remove();
 }
 
