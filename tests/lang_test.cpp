@@ -82,7 +82,9 @@ TEST(Languages, JapaneseTakesTheFifteenAndTwelveFacesCrosswise) {
     const auto& latin = fonts(Family::latin);
     const auto& cyr = fonts(Family::cyrillic);
     const auto& jp = fonts(Family::japanese);
-    EXPECT_EQ(cyr.fuente_15->size, latin.fuente_15->size);
+    // The Cyrillic fuente_15 is made small enough for the tutorial card's Russian rows, but
+    // never below the family's fuente_12.
+    EXPECT_GE(cyr.fuente_15->size, cyr.fuente_12->size);
     EXPECT_EQ(cyr.fuente_12->size, latin.fuente_12->size);
     EXPECT_EQ(jp.fuente_15->size, latin.fuente_12->size);
     EXPECT_EQ(jp.fuente_12->size, latin.fuente_15->size);

@@ -11,9 +11,11 @@ constexpr rt::FontDesc latin_15{"fuente_15", "latin", "DejaVu Sans:style=Bold", 
 constexpr rt::FontDesc latin_12{"fuente_12", "latin", "DejaVu Sans:style=Bold", 12};
 constexpr rt::FontDesc latin_8{"fuente_8", "latin", "DejaVu Sans", 11};
 
+// The tutorial card writes Russian in fuente_15, and its rows are the card's longest: at 12
+// units the widest still fits the card, a size above the other languages' fuente_8 rows.
 constexpr rt::FontDesc cyr_30{"fuente_30_cyr", "cyrillic", "DejaVu Sans:style=Bold", 30};
 constexpr rt::FontDesc cyr_20{"fuente_20_cyr", "cyrillic", "DejaVu Sans:style=Bold", 20};
-constexpr rt::FontDesc cyr_15{"fuente_15_cyr", "cyrillic", "DejaVu Sans:style=Bold", 15};
+constexpr rt::FontDesc cyr_15{"fuente_15_cyr", "cyrillic", "DejaVu Sans:style=Bold", 12};
 constexpr rt::FontDesc cyr_12{"fuente_12_cyr", "cyrillic", "DejaVu Sans:style=Bold", 12};
 constexpr rt::FontDesc cyr_8{"fuente_8_cyr", "cyrillic", "DejaVu Sans", 11};
 
