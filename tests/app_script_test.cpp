@@ -70,6 +70,39 @@ TEST(AppScript, SeveralActionsOnOneFrameApplyInFileOrder) {
     EXPECT_EQ(sorted[2].x, 2);
 }
 
+// A press is seen at its own point: moves after it on its frame are the next frame's, and so
+// is what follows them. Moves before a press, and a tap on one frame, stay in their frame.
+TEST(AppScript, MovesAfterAPressOnItsFrameWaitForTheNext) {
+    const auto flick =
+        play("2 press 30 750\n2 move 200 750\n2 move 300 760\n2 keyup back\n3 move 400 750\n", 4);
+    EXPECT_TRUE(flick[1].pressed && flick[1].held);
+    EXPECT_EQ(flick[1].x, 30);
+    EXPECT_EQ(flick[1].y, 750);
+    EXPECT_TRUE(flick[1].key_up(rt::Key::back)) << "keys are not held back";
+    EXPECT_FALSE(flick[2].pressed);
+    EXPECT_TRUE(flick[2].held);
+    EXPECT_EQ(flick[2].x, 400);
+    EXPECT_EQ(flick[3].x, 400);
+
+    const auto through = play("1 press 1 1\n1 move 2 2\n1 release 3 3\n", 3);
+    EXPECT_TRUE(through[0].pressed && !through[0].released);
+    EXPECT_EQ(through[0].x, 1);
+    EXPECT_TRUE(through[1].released && !through[1].held && !through[1].pressed);
+    EXPECT_EQ(through[1].x, 3);
+
+    const auto hover = play("1 move 9 9\n1 press 30 40\n1 release 30 40\n", 2);
+    EXPECT_TRUE(hover[0].pressed && hover[0].released);
+    EXPECT_EQ(hover[0].x, 30);
+    EXPECT_FALSE(hover[1].pressed || hover[1].released);
+
+    const Script s = Script::parse("1 press 5 5\n1 move 6 6\n");
+    ScriptPlayer p(s);
+    p.next(1);
+    EXPECT_TRUE(p.pointer_waiting());
+    EXPECT_EQ(p.next(2).x, 6);
+    EXPECT_FALSE(p.pointer_waiting());
+}
+
 TEST(AppScript, KeysBelongToTheirFrameOnlineAndAdStatusPersist) {
     const Script s = Script::parse(
         "1 keydown back\n1 keyup f2\n2 online 0\n3 ad-status Not Ready\n4 online 1\n5 ad-status "

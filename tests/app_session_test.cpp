@@ -87,6 +87,12 @@ TEST(AppSession, RunStopsAtFramesAtTheScriptsEndOrWhenTheGameEnds) {
         EXPECT_EQ(s.frame(), 7u);
     }
     {
+        // The move after the last frame's press is played in the frame after it.
+        auto s = headless_session("7 press 1 1\n7 move 2 2\n", std::nullopt, "app_probe", save);
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_EQ(s.frame(), 8u);
+    }
+    {
         auto s = headless_session("", 100, "app_ender", save);
         EXPECT_EQ(s.run(), 0);
         EXPECT_EQ(s.frame(), 3u);

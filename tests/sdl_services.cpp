@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "board.hpp"
 #include "platform/sdl/links.hpp"
 #include "platform/sdl/network.hpp"
 #include "platform/sdl/painter.hpp"
@@ -41,6 +42,14 @@ protected:
         }
         SDL_PushEvent(&e);
     }
+    void finger(Uint32 type, double wx, double wy) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = static_cast<float>(wx / ww_);
+        e.tfinger.y = static_cast<float>(wy / wh_);
+        SDL_PushEvent(&e);
+    }
     void key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
         SDL_Event e{};
         e.type = type;
@@ -74,6 +83,40 @@ TEST_F(SdlWindow, RedrawsOnlyWhatChanged) {
     SDL_PushEvent(&exposed);
     ASSERT_TRUE(window_->pump(in));
     EXPECT_TRUE(window_->present(list, 0, 10));
+}
+
+// A flick whose press and moves come within one frame, from the mouse and from a finger: the
+// game sees the press on the block under it, then the pull that pushes it into its neighbour.
+TEST_F(SdlWindow, AFlickWithinOneFrameGrabsTheBlockUnderThePress) {
+    const sdl::Geometry g = sdl::Geometry::fit(ww_, wh_);
+    auto wx = [&](double x) { return g.left + x * g.scale; };
+    auto wy = [&](double y) { return g.top + y * g.scale; };
+    using test::pieza_tipo;
+    for (const bool by_finger : {false, true}) {
+        test::mesa m{
+            {.bloques = {{pieza_tipo::numeros, 240, 750, 1}, {pieza_tipo::numeros, 300, 750, 2}}}};
+        auto send = [&](Uint32 mouse_type, Uint32 finger_type, double x, double y) {
+            if (by_finger)
+                finger(finger_type, wx(x), wy(y));
+            else
+                mouse(mouse_type, static_cast<int>(wx(x)), static_cast<int>(wy(y)));
+        };
+        send(SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, 240, 750);
+        send(SDL_MOUSEMOTION, SDL_FINGERMOTION, 350, 750);
+        send(SDL_MOUSEMOTION, SDL_FINGERMOTION, 460, 750);
+        rt::InputFrame in;
+        for (int frame = 0; frame < 3; ++frame) {
+            ASSERT_TRUE(window_->pump(in));
+            m.s().step(in);
+        }
+        EXPECT_EQ(m.state().contadores, 9) << (by_finger ? "finger" : "mouse");
+        auto* merged = m.at(300, 750);
+        ASSERT_NE(merged, nullptr);
+        EXPECT_EQ(merged->numero, 3) << (by_finger ? "finger" : "mouse");
+        send(SDL_MOUSEBUTTONUP, SDL_FINGERUP, 460, 750);
+        ASSERT_TRUE(window_->pump(in));
+        EXPECT_TRUE(in.released);
+    }
 }
 
 TEST(SdlGeometry, LetterboxesTheViewInAnyOutput) {
@@ -119,18 +162,21 @@ TEST_F(SdlWindow, TurnsEventsIntoFrames) {
     EXPECT_FALSE(in.key_down(rt::Key::home));
     EXPECT_TRUE(in.key_up(rt::Key::home));
 
+    // A press is seen at its own point; the move after it in its frame is the next frame's.
     mouse(SDL_MOUSEBUTTONDOWN, g.left, g.top);
     mouse(SDL_MOUSEMOTION, g.left + g.width - 1, g.top + g.height - 1);
     key(SDL_KEYDOWN, SDLK_F2);
     ASSERT_TRUE(window_->pump(in));
     EXPECT_TRUE(in.pressed && in.held && !in.released);
-    EXPECT_NEAR(in.x, 480, 2 / g.scale);
-    EXPECT_NEAR(in.y, 800, 2 / g.scale);
+    EXPECT_NEAR(in.x, 0, 1 / g.scale);
+    EXPECT_NEAR(in.y, 0, 1 / g.scale);
     EXPECT_TRUE(in.key_down(rt::Key::f2));
 
     ASSERT_TRUE(window_->pump(in));
     EXPECT_FALSE(in.pressed || in.released);
     EXPECT_TRUE(in.held);
+    EXPECT_NEAR(in.x, 480, 2 / g.scale);
+    EXPECT_NEAR(in.y, 800, 2 / g.scale);
 
     // Losing focus mid-drag lets go; the late button-up then is no second release.
     SDL_Event focus{};

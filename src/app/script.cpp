@@ -137,28 +137,25 @@ Script Script::load(const std::string& path) {
 
 rt::InputFrame ScriptPlayer::next(unsigned long frame) {
     // Edges belong to one frame; position, held and online carry over.
-    state_.pressed = state_.released = false;
     state_.key_pressed.fill(false);
     state_.key_released.fill(false);
+    pointer_.start_frame(state_);
+    auto pointer = [&](platform::PointerKind kind, const ScriptAction& a) {
+        pointer_.add({kind, a.x, a.y, a.y}, state_);
+    };
 
     const auto& acts = script_->actions();
     for (; cursor_ < acts.size() && acts[cursor_].frame <= frame; ++cursor_) {
         const ScriptAction& a = acts[cursor_];
         switch (a.type) {
             case ScriptAction::Type::press:
-                state_.pressed = state_.held = true;
-                state_.x = a.x;
-                state_.y = state_.window_y = a.y;
+                pointer(platform::PointerKind::press, a);
                 break;
             case ScriptAction::Type::move:
-                state_.x = a.x;
-                state_.y = state_.window_y = a.y;
+                pointer(platform::PointerKind::move, a);
                 break;
             case ScriptAction::Type::release:
-                state_.released = true;
-                state_.held = false;
-                state_.x = a.x;
-                state_.y = state_.window_y = a.y;
+                pointer(platform::PointerKind::release, a);
                 break;
             case ScriptAction::Type::keydown:
                 state_.key_pressed[static_cast<std::size_t>(a.key)] = true;

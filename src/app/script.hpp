@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pointer_frames.hpp"
 #include "runtime/input.hpp"
 
 namespace sumfall::app {
@@ -42,7 +43,9 @@ private:
 
 // Plays a script frame by frame. The pointer's position, whether it is held, the network
 // status and the ad status carry over from frame to frame; presses, releases and keys belong
-// to their frame only.
+// to their frame only. A press and a release may share a frame, but a move written after a
+// press on the press's frame is played in the next frame (and what follows it with it), so
+// the press is seen at its own point.
 class ScriptPlayer {
 public:
     explicit ScriptPlayer(const Script& script) : script_(&script) {}
@@ -51,11 +54,14 @@ public:
     rt::InputFrame next(unsigned long frame);
     // The ad status the script asks for: a fixed text, or nullopt for the automatic one.
     const std::optional<std::string>& ad_status() const { return ad_status_; }
+    // Whether pointer actions wait for a frame after the ones asked for so far.
+    bool pointer_waiting() const { return pointer_.waiting(); }
 
 private:
     const Script* script_;
     std::size_t cursor_ = 0;
     rt::InputFrame state_;
+    platform::PointerFrames pointer_{true};
     std::optional<std::string> ad_status_;
 };
 

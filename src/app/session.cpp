@@ -168,7 +168,11 @@ int Session::run() {
         run_window();
     } else {
         const unsigned long last = options_.frames ? *options_.frames : script_.last_frame();
-        while (frame_ < last && step()) {
+        // Without --frames the script plays out, moves put off past its last frame included.
+        auto more = [&] {
+            return frame_ < last || (!options_.frames && player_->pointer_waiting());
+        };
+        while (more() && step()) {
         }
     }
     if (trace_ && !trace_->good())

@@ -35,7 +35,9 @@ public:
     // Reads every pending window event into `in` for the coming frame. The frame's edges
     // (pressed, released, key_pressed, key_released) are cleared first; held and the pointer's
     // position carry over; `online` is left alone. A press and a release that arrive within
-    // one frame are spread over two frames, so the game always sees the press first.
+    // one frame are spread over two frames, so the game always sees the press first; moves
+    // that follow a press within its frame wait for the next one, so the press is seen at its
+    // own point (see platform/pointer_frames.hpp).
     // Returns false once the window was asked to close.
     bool pump(rt::InputFrame& in);
 

@@ -5,22 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <stdexcept>
 
+#include "platform/pointer_frames.hpp"
 #include "platform/sdl/painter.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
 namespace sumfall::platform::sdl {
 
 namespace {
-
-enum class PointerKind { press, move, release };
-
-struct PointerAction {
-    PointerKind kind;
-    double x, y, window_y;  // view units, window units
-};
 
 // Our device keys on the keyboard (and the Android keys, where SDL has them).
 int key_index(SDL_Keycode key) {
@@ -54,7 +47,7 @@ struct Window::Impl {
     double shown_x = 0, shown_y = 0;
     bool must_redraw = true;  // resized, uncovered or never drawn
 
-    std::deque<PointerAction> waiting;                  // pointer actions put off to the next frame
+    PointerFrames frames;                               // a press is seen at its own point
     PointerAction last{PointerKind::release, 0, 0, 0};  // the newest action seen
     bool down = false;                                  // as of the newest action seen
     bool finger_down = false;
@@ -83,32 +76,13 @@ struct Window::Impl {
         return {kind, (pxx - g.left) / g.scale, (pxy - g.top) / g.scale, wy};
     }
 
-    // A press and a release never share a frame: the later one waits for the next frame,
-    // and so does everything after it, to keep the order.
-    bool apply(const PointerAction& a, rt::InputFrame& in) {
-        if ((a.kind == PointerKind::press && in.released) ||
-            (a.kind == PointerKind::release && in.pressed))
-            return false;
-        in.x = a.x;
-        in.y = a.y;
-        in.window_y = a.window_y;
-        if (a.kind == PointerKind::press) {
-            in.pressed = true;
-            in.held = true;
-        } else if (a.kind == PointerKind::release) {
-            in.released = true;
-            in.held = false;
-        }
-        return true;
-    }
-
     void pointer(const PointerAction& a, rt::InputFrame& in) {
         // Keep strict press / release turns (a release after we let go, mouse and finger).
         if ((a.kind == PointerKind::press && down) || (a.kind == PointerKind::release && !down))
             return;
         last = a;
         if (a.kind != PointerKind::move) down = a.kind == PointerKind::press;
-        if (!waiting.empty() || !apply(a, in)) waiting.push_back(a);
+        frames.add(a, in);
     }
 
     // A window that loses focus mid-drag never hears the button go up: let go for it.
@@ -147,12 +121,11 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, const std::s
 Window::~Window() = default;
 
 bool Window::pump(rt::InputFrame& in) {
-    in.pressed = in.released = false;
     in.key_pressed.fill(false);
     in.key_released.fill(false);
 
     Impl& m = *impl_;
-    while (!m.waiting.empty() && m.apply(m.waiting.front(), in)) m.waiting.pop_front();
+    m.frames.start_frame(in);
 
     bool open = true;
     SDL_Event e;
