@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "input_frames.hpp"
 #include "outreach/ads.hpp"
 #include "platform/headless/headless_services.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -39,6 +40,26 @@ std::vector<rt::SpriteOp> sprites_in(const rt::DrawList& list, std::string_view 
 void ticks(DesktopAds& ads, unsigned long n) {
     for (unsigned long i = 0; i < n; ++i) ads.tick(0);
 }
+
+// Remembers the links it was asked to open.
+struct RecordingLinks : platform::Links {
+    std::vector<std::string> opened;
+    void open(std::string_view url) override { opened.emplace_back(url); }
+};
+
+constexpr const char* house_link = "https://example.invalid/house";
+
+// A banner up at (80, 0) that opens the house link into `links`, and the middle of its PLAY.
+struct HouseBanner {
+    RecordingLinks links;
+    DesktopAds ads{asset_sprites(), &links, house_link};
+    double play_x = 80 + (DesktopAds::play_left + DesktopAds::play_right) / 2;
+    double play_y = (DesktopAds::play_top + DesktopAds::play_bottom) / 2;
+    HouseBanner() {
+        ads.add_banner("banner", 1);
+        ads.move_banner(80, 0);
+    }
+};
 
 rt::InputFrame tap_at(double x, double y) {
     rt::InputFrame in;
@@ -147,6 +168,93 @@ TEST(DesktopAds, OneBannerSlotAtThePositionTheGameGave) {
     rt::DrawList none;
     ads.append_overlay(none);
     EXPECT_TRUE(none.ops.empty());
+}
+
+// A gesture that begins on the banner is the banner's: the game sees none of it, and a release
+// on PLAY opens the house link. One that begins off the banner stays the game's.
+TEST(DesktopAds, TheBannerKeepsItsTapsAndItsPlayOpensTheHouseLink) {
+    HouseBanner b;
+    auto& [links, ads, play_x, play_y] = b;
+    struct Case {
+        const char* what;
+        double press_x, press_y, release_x, release_y;
+        bool games;       // the game sees the gesture
+        bool opens_link;  // the house link opens on the release
+    };
+    const Case cases[] = {
+        {"tap on PLAY", play_x, play_y, play_x, play_y, false, true},
+        {"tap on the banner beside PLAY", 130, 25, 130, 25, false, false},
+        {"from the banner onto PLAY", 130, 25, play_x, play_y, false, true},
+        {"from PLAY off the banner", play_x, play_y, play_x, 300, false, false},
+        {"below the banner", play_x, 60, play_x, 60, true, false},
+        {"from below onto PLAY", play_x, 60, play_x, play_y, true, false},
+        {"left of the banner", 60, 25, 60, 25, true, false},
+    };
+    for (const Case& c : cases) {
+        links.opened.clear();
+        rt::InputFrame press = test::pointer(c.press_x, c.press_y, true, true, false);
+        rt::InputFrame hold = test::pointer(c.release_x, c.release_y, false, true, false);
+        rt::InputFrame release = test::pointer(c.release_x, c.release_y, false, false, true);
+        ads.filter_input(press);
+        ads.filter_input(hold);
+        ads.filter_input(release);
+        EXPECT_EQ(press.pressed, c.games) << c.what;
+        EXPECT_EQ(hold.held, c.games) << c.what;
+        EXPECT_EQ(release.released, c.games) << c.what;
+        EXPECT_EQ(links.opened,
+                  c.opens_link ? std::vector<std::string>{house_link} : std::vector<std::string>{})
+            << c.what;
+    }
+
+    // No banner up: nothing of the pointer is kept.
+    ads.remove_banner();
+    rt::InputFrame gone = test::pointer(play_x, play_y, true, true, false);
+    ads.filter_input(gone);
+    EXPECT_TRUE(gone.pressed);
+
+    // An interstitial that comes up mid-gesture takes the pointer; once it is gone the next
+    // gesture off the banner is the game's again.
+    ads.add_banner("banner", 1);
+    rt::InputFrame on = test::pointer(130, 25, true, true, false);
+    ads.filter_input(on);
+    ads.load_interstitial();
+    ticks(ads, DesktopAds::ready_after_frames);
+    ads.show_interstitial();
+    rt::InputFrame close = tap_at(DesktopAds::close_x, DesktopAds::close_y);
+    ads.filter_input(close);
+    ASSERT_FALSE(ads.interstitial_up());
+    rt::InputFrame next = test::pointer(240, 400, true, true, false);
+    ads.filter_input(next);
+    EXPECT_TRUE(next.pressed);
+}
+
+// On the world selection scrolled so that a tile lies under the banner, a tap on PLAY opens the
+// house link and not the tile.
+TEST(DesktopAds, ATapOnTheBannerDoesNotReachTheTileUnderIt) {
+    HouseBanner b;
+    auto& [links, ads, play_x, play_y] = b;
+    for (const bool banner : {true, false}) {
+        if (!banner) ads.remove_banner();
+        links.opened.clear();
+        test::ScenarioOptions o;
+        o.start = "seleccion_mundo";
+        o.set = {{"nivel", "801"}};  // scrolled to 240: the first row's tiles reach the top
+        test::Scenario s{1, {}, o};
+        s.run(30);
+        ASSERT_EQ(s.world().view_y, 240);
+        for (auto in : {test::pointer(play_x, play_y, true, true, false),
+                        test::pointer(play_x, play_y, false, false, true), rt::InputFrame{}}) {
+            ads.filter_input(in);
+            s.step(in);
+        }
+        if (banner) {
+            EXPECT_EQ(s.screen(), "seleccion_mundo");
+            EXPECT_EQ(links.opened, std::vector<std::string>{house_link});
+        } else {
+            EXPECT_NE(s.screen(), "seleccion_mundo") << "without the banner the tile is tapped";
+            EXPECT_TRUE(links.opened.empty());
+        }
+    }
 }
 
 // The game's own AddBanner against the desktop service and its display: centred in the view.

@@ -97,7 +97,7 @@ Session::Session(Options options, SessionExtras extras)
     // script keeps the headless twin, so the script's ad status still holds.
     if (window_ && !has_script_) {
         spare_ads_ = std::move(services_.ads);
-        if (auto desktop = platform::sdl::make_desktop_ads(*sprites_)) {
+        if (auto desktop = platform::sdl::make_desktop_ads(*sprites_, *services_.links)) {
             desktop_ads_ = desktop.get();
             services_.device =
                 platform::sdl::make_ad_display(std::move(services_.device), *desktop);

@@ -3,17 +3,24 @@
 #include "platform/sdl/desktop_ads.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/sdl/sdl_platform.hpp"
 
 #ifndef SUMFALL_ADS
 #define SUMFALL_ADS 1
 #endif
+#ifndef SUMFALL_LINK_HOUSE
+#define SUMFALL_LINK_HOUSE ""
+#endif
 
 namespace sumfall::platform::sdl {
 
-DesktopAds::DesktopAds(const rt::SpriteSet& sprites)
-    : banner_art_width_(sprites.get("spr_house_banner").width) {
+DesktopAds::DesktopAds(const rt::SpriteSet& sprites, Links* links, std::string house_link)
+    : banner_art_width_(sprites.get("spr_house_banner").width),
+      banner_art_height_(sprites.get("spr_house_banner").height),
+      links_(links),
+      house_link_(std::move(house_link)) {
     sprites.get("spr_house_ad");  // fails here, at start, when the art is missing
 }
 
@@ -64,15 +71,38 @@ void DesktopAds::set_display_scale(double scale) {
     if (scale > 0 && std::isfinite(scale)) scale_ = scale;
 }
 
+bool DesktopAds::on_banner(double x, double y) const {
+    const double bx = x - banner_x_, by = y - banner_y_;
+    return banner_up_ && bx >= 0 && bx < banner_art_width_ && by >= 0 && by < banner_art_height_;
+}
+
+bool DesktopAds::on_play(double x, double y) const {
+    const double bx = x - banner_x_, by = y - banner_y_;
+    return banner_up_ && bx >= play_left && bx < play_right && by >= play_top && by < play_bottom;
+}
+
 void DesktopAds::filter_input(rt::InputFrame& in) {
     set_display_scale(in.window_scale);
-    if (!shown_at_) return;
-    if (in.released) {
-        const double dx = in.x - close_x, dy = in.y - close_y;
-        const bool on_close = dx * dx + dy * dy <= close_radius * close_radius;
-        if (on_close || frames_ - *shown_at_ >= tap_anywhere_after_frames) shown_at_.reset();
+    if (shown_at_) {
+        if (in.released) {
+            const double dx = in.x - close_x, dy = in.y - close_y;
+            const bool on_close = dx * dx + dy * dy <= close_radius * close_radius;
+            if (on_close || frames_ - *shown_at_ >= tap_anywhere_after_frames) shown_at_.reset();
+        }
+        // The interstitial covers the game and the banner: the pointer is its, the dismissing
+        // tap included.
+        banner_gesture_ = false;
+        in.pressed = in.held = in.released = false;
+        return;
     }
-    // The interstitial covers the game: the pointer is its, the dismissing tap included.
+    // The banner lies over the game: a gesture that begins on it is the banner's to its end,
+    // so the game never sees a tap on what the banner covers.
+    if (in.pressed && on_banner(in.x, in.y)) banner_gesture_ = true;
+    if (!banner_gesture_) return;
+    if (in.released) {
+        banner_gesture_ = false;
+        if (on_play(in.x, in.y) && links_ && !house_link_.empty()) links_->open(house_link_);
+    }
     in.pressed = in.held = in.released = false;
 }
 
@@ -90,9 +120,9 @@ void DesktopAds::append_overlay(rt::DrawList& list) const {
     if (shown_at_) corner_sprite("spr_house_ad", house_ad_, 0, 0);
 }
 
-std::unique_ptr<DesktopAds> make_desktop_ads(const rt::SpriteSet& sprites) {
+std::unique_ptr<DesktopAds> make_desktop_ads(const rt::SpriteSet& sprites, Links& links) {
     if (!SUMFALL_ADS) return nullptr;
-    return std::make_unique<DesktopAds>(sprites);
+    return std::make_unique<DesktopAds>(sprites, &links, SUMFALL_LINK_HOUSE);
 }
 
 namespace {

@@ -3,8 +3,9 @@
 //
 // The game talks to it through AdService; the window loop gives it two calls a frame:
 // filter_input() before the game's frame (it takes the display scale from the input, lets
-// the player dismiss an interstitial and keeps the pointer from the game while one is up) and
-// append_overlay() before presenting (the banner and the interstitial over the game).
+// the player dismiss an interstitial and keeps the pointer from the game while one is up,
+// and keeps a tap on the banner from the game, opening the house link from its PLAY button)
+// and append_overlay() before presenting (the banner and the interstitial over the game).
 #pragma once
 
 #include <memory>
@@ -29,9 +30,14 @@ public:
     // The close button of the house art: a circle centred at (445, 35), view units.
     static constexpr double close_x = 445, close_y = 35, close_radius = 32;
     static constexpr int house_ad_count = 3;
+    // The banner art's PLAY button, in units from the banner's top-left corner.
+    static constexpr double play_left = 239, play_top = 9, play_right = 313, play_bottom = 45;
 
-    // `sprites` must hold spr_house_banner and spr_house_ad and outlive the service.
-    explicit DesktopAds(const rt::SpriteSet& sprites);
+    // `sprites` must hold spr_house_banner and spr_house_ad and outlive the service. The
+    // banner's PLAY opens `house_link` through `links` (nothing, when either is missing);
+    // `links` must outlive the service.
+    explicit DesktopAds(const rt::SpriteSet& sprites, Links* links = nullptr,
+                        std::string house_link = {});
 
     // --- AdService ------------------------------------------------------------------------
     // Initialising again changes nothing that is up or loading.
@@ -68,8 +74,13 @@ public:
 
 private:
     bool ready() const;
+    bool on_banner(double x, double y) const;
+    bool on_play(double x, double y) const;
 
-    double banner_art_width_;
+    double banner_art_width_, banner_art_height_;
+    Links* links_;
+    std::string house_link_;
+    bool banner_gesture_ = false;  // the pointer went down on the banner and is not up yet
     double scale_ = 1;
     unsigned long frames_ = 0;  // tick() calls so far
 
@@ -97,7 +108,8 @@ public:
 };
 
 // The desktop ad service of this build, or null when the build turned ads off (SUMFALL_ADS).
-std::unique_ptr<DesktopAds> make_desktop_ads(const rt::SpriteSet& sprites);
+// Its banner opens the build's house link (SUMFALL_LINK_HOUSE) through `links`.
+std::unique_ptr<DesktopAds> make_desktop_ads(const rt::SpriteSet& sprites, Links& links);
 
 // On the desktop the game's display is its view in the window: `inner`'s OS kind, and the
 // view's width in the ad service's display pixels, so a banner centred by the game lands in
