@@ -110,6 +110,12 @@ TEST(AppScript, BadLinesNameTheLine) {
         {"1 ad-status\n", "t.txt:1"},
         {"1\n", "t.txt:1"},
         {"1.5 press 1 2\n", "t.txt:1"},
+        {"99999999999999999999999 press 1 2\n", "t.txt:1"},
+        // Positions beyond any view, or no number at all, are refused with the bound.
+        {"1 press 1e12 5\n", "1000000"},
+        {"1 move 5 -1000000.5\n", "1000000"},
+        {"1 release inf 2\n", "t.txt:1"},
+        {"1 press 1 nan\n", "t.txt:1"},
     };
     for (const Case& c : cases) {
         try {
@@ -119,6 +125,7 @@ TEST(AppScript, BadLinesNameTheLine) {
             EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
         }
     }
+    EXPECT_NO_THROW(Script::parse("1 press -1000000 1000000\n2 release 1e6 -1e6\n"));
     EXPECT_THROW(Script::load("/no/such/script.txt"), OptionError);
 }
 

@@ -37,9 +37,13 @@ std::string_view rest_after(std::string_view line, std::string_view word) {
     return r;
 }
 
-bool to_number(std::string_view s, double& v) {
+// Far wider than the 480x800 view, so a script can still point well off it, and far inside
+// what the game's arithmetic on a position holds.
+constexpr double max_position = 1e6;
+
+bool to_position(std::string_view s, double& v) {
     auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return err == std::errc{} && end == s.data() + s.size() && std::isfinite(v);
+    return err == std::errc{} && end == s.data() + s.size() && std::fabs(v) <= max_position;
 }
 
 bool to_frame(std::string_view s, unsigned long& v) {
@@ -92,8 +96,9 @@ Script Script::parse(std::string_view text, std::string_view origin) {
                      : action == "move" ? ScriptAction::Type::move
                                         : ScriptAction::Type::release;
             arity(2);
-            if (!to_number(w[2], a.x) || !to_number(w[3], a.y))
-                fail("'" + std::string(action) + "' needs two numbers X Y");
+            if (!to_position(w[2], a.x) || !to_position(w[3], a.y))
+                fail("'" + std::string(action) +
+                     "' needs two numbers X Y from -1000000 to 1000000");
         } else if (action == "keydown" || action == "keyup") {
             a.type = action == "keydown" ? ScriptAction::Type::keydown : ScriptAction::Type::keyup;
             arity(1);
