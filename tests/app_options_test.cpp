@@ -42,6 +42,7 @@ TEST(AppOptions, DefaultsOpenTheWindowWithAClockSeed) {
     EXPECT_FALSE(o.seed);
     EXPECT_TRUE(o.start.empty());
     EXPECT_EQ(parse_options({"--frames", "0"}).frames, 0u);
+    EXPECT_EQ(parse_options({"--set", "intersticial=2147483647"}).sets.size(), 1u);
 }
 
 TEST(AppOptions, BadOptionsNameTheOption) {
@@ -67,6 +68,8 @@ TEST(AppOptions, BadOptionsNameTheOption) {
         {{"--set", "no_such_field=1"}, "no_such_field"},
         {{"--set", "nivel=abc"}, "nivel"},
         {{"--set", "nivel=1.5"}, "nivel"},
+        {{"--set", "intersticial=2147483648"}, "2147483647"},
+        {{"--set", "mundo_01=-2147483649"}, "-2147483648"},
     };
     for (const Case& c : cases) {
         try {
