@@ -2,11 +2,12 @@
 #include "app/script.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "app/options.hpp"
 
@@ -129,15 +130,27 @@ Script Script::parse(std::string_view text, std::string_view origin) {
 }
 
 Script Script::load(const std::string& path) {
-    // A folder opens as a stream that reads nothing; it is no script.
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec))
-        throw OptionError("--script: cannot read '" + path + "'");
-    std::stringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) throw OptionError("--script: cannot read '" + path + "'");
-    return parse(buf.str(), path);
+    // Read in full with every error seen, and bounded: /dev/zero or a stray huge file is no
+    // script, and must not eat the memory first. A folder fails its read.
+    const auto fail = [&](const char* why) {
+        throw OptionError("--script: cannot read '" + path + "': " + why);
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) fail(std::strerror(errno));
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+        text.append(chunk, n);
+        if (text.size() > max_script_bytes)
+            throw OptionError("--script: '" + path + "' is larger than " +
+                              std::to_string(max_script_bytes >> 20) + " MiB");
+        if (n == sizeof chunk) continue;
+        if (std::ferror(file.get())) fail(errno ? std::strerror(errno) : "read error");
+        break;
+    }
+    return parse(text, path);
 }
 
 rt::InputFrame ScriptPlayer::next(unsigned long frame) {
