@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "app/text.hpp"
 
 namespace sumfall::app {
 namespace {
@@ -83,6 +84,25 @@ TEST(AppOptions, BadOptionsNameTheOption) {
     }
 }
 
+TEST(AppOptions, ErrorLinesEscapeControlBytesAndInvalidUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain 'x.txt'", "plain 'x.txt'"},
+        {"two\nlines\r", "two\\x0alines\\x0d"},
+        {"tab\there, bell\a, del\x7f", "tab\\x09here, bell\\x07, del\\x7f"},
+        {std::string("nul\0!", 5), "nul\\x00!"},
+        {"\x1b[2Jcleared", "\\x1b[2Jcleared"},
+        {"\xc2\x9b"
+         "2J C1 control",
+         "\\xc2\\x9b"
+         "2J C1 control"},
+        {"stray \xff, cut \xd0, overlong \xc0\xaf", "stray \\xff, cut \\xd0, overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"уровень, é, 日本, \xf0\x9f\x8e\xae", "уровень, é, 日本, \xf0\x9f\x8e\xae"},
+    };
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(error_line(message), "sumfall: " + shown + "\n");
+}
+
 // The real binary: status and stderr of one run.
 struct BinaryRun {
     int status;
@@ -116,6 +136,7 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
     std::filesystem::create_directories(dir);
     const std::string save = " --save-dir '" + (dir / "save").string() + "'";
     { std::ofstream(dir / "bad.txt") << "# a comment\n1 press 10 10\n2 jump 3 4\n"; }
+    { std::ofstream(dir / "nul.txt") << "1 press 10 10\n" << std::string("\x01\0 move 1 2\n", 12); }
     struct Case {
         std::string args, names;
     };
@@ -130,6 +151,13 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
         {"--headless --frames 1 --trace /no/such/folder/t.jsonl" + save, "--trace"},
         {"--headless --frames 1 --script '" + dir.string() + "'" + save, "--script"},
         {"--headless --frames 1 --screenshot /no/such/folder/s.png" + save, "--screenshot"},
+        {"--headless --frames 1 --script /dev/zero" + save, "larger than 4 MiB"},
+        // Whatever bytes a name or a file holds, the error stays one readable line.
+        {"--headless --frames 1 --script '" + (dir / "a\nb\x1b[2J.txt").string() + "'" + save,
+         "a\\x0ab\\x1b[2J.txt"},
+        {"--headless --frames 1 --script '" + (dir / "nul.txt").string() + "'" + save,
+         "nul.txt:2: expected a frame number of 1 or more, got '\\x01\\x00'"},
+        {"--headless --frames 1 --set 'nivel=\xff\xfe'" + save, "got '\\xff\\xfe'"},
     };
     for (const Case& c : cases) {
         const BinaryRun r = run_binary(c.args);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/text.hpp"
 #include "platform/analytics_file.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/sdl/desktop_ads.hpp"
@@ -89,7 +90,7 @@ Session::Session(Options options, SessionExtras extras)
         std::string analytics_error;
         services_.analytics =
             platform::make_analytics_file(save_dir_, SUMFALL_ANALYTICS_FILE, &analytics_error);
-        if (!analytics_error.empty()) std::cerr << "sumfall: " << analytics_error << "\n";
+        if (!analytics_error.empty()) std::cerr << error_line(analytics_error);
         network_ = platform::sdl::make_network();
     }
     services_.ads = std::move(ads);
