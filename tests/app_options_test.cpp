@@ -167,6 +167,22 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
     }
 }
 
+TEST(AppOptions, BinaryReportsAWriteThatFailsWithStatus1AndOneLine) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("sumfall-app-options-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string save = " --save-dir '" + (dir / "save").string() + "'";
+    // /dev/full stands for a full disk: it opens, and refuses every byte.
+    for (const std::string option : {"--trace", "--screenshot"}) {
+        const BinaryRun r = run_binary("--headless --frames 2 " + option + " /dev/full" + save);
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_EQ(line_count(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(option + ": cannot write '/dev/full': No space left on device"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 TEST(AppOptions, BinaryRunsHeadlessAndWritesOneTraceLinePerFrame) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("sumfall-app-options-" + std::to_string(::getpid()));

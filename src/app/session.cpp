@@ -1,8 +1,10 @@
 // The session: services, launch, the frame loop (headless or fixed-step in a window), trace.
 #include "app/session.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -138,7 +140,16 @@ void Session::launch() {
 }
 
 void Session::write_trace() {
-    if (trace_) trace_->write(*game_, frame_);
+    if (!trace_) return;
+    // Each line is flushed, so a full device shows at the first line it refuses: stop there,
+    // not frames later with a trace that ends anywhere.
+    errno = 0;
+    trace_->write(*game_, frame_);
+    if (trace_->good()) return;
+    const int e = errno;
+    const std::string name = options_.trace.empty() ? "the trace" : "'" + options_.trace + "'";
+    throw std::runtime_error("--trace: cannot write " + name + ": " +
+                             (e ? std::strerror(e) : "write failed"));
 }
 
 bool Session::step() {
@@ -172,8 +183,6 @@ int Session::run() {
         while (frame_ < last && step()) {
         }
     }
-    if (trace_ && !trace_->good())
-        throw std::runtime_error("--trace: writing '" + options_.trace + "' failed");
     if (!options_.screenshot.empty()) screenshot();
     return 0;
 }
@@ -223,8 +232,9 @@ void Session::screenshot() {
     std::string error;
     if (!platform::sdl::save_screenshot(draw_list(), draw_list().view_x, draw_list().view_y,
                                         *sprites_, asset_dir_, options_.screenshot, 1.0, &error))
-        throw std::runtime_error("--screenshot: cannot write '" + options_.screenshot + "'" +
-                                 (error.empty() ? "" : ": " + error));
+        throw std::runtime_error(
+            "--screenshot: " +
+            (error.empty() ? "cannot write '" + options_.screenshot + "'" : error));
 }
 
 }  // namespace sumfall::app
