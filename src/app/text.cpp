@@ -1,6 +1,7 @@
 // UTF-8 checking and the escaped error line.
 #include "app/text.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sumfall::app {
@@ -37,14 +38,14 @@ std::string error_line(std::string_view message) {
         out += buf;
     };
     for (std::size_t i = 0; i < message.size();) {
-        const auto c = static_cast<unsigned char>(message[i]);
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(message[k]); };
         const std::size_t n = utf8_length(message, i);
-        // U+0080..U+009F, the C1 controls, come as 0xC2 0x80..0x9F.
-        const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(message[i + 1]) < 0xA0;
-        if (n == 0 || c < 0x20 || c == 0x7F || c1) {
-            for (std::size_t k = 0; k < (c1 ? 2 : 1); ++k)
-                escape(static_cast<unsigned char>(message[i + k]));
-            i += c1 ? 2 : 1;
+        // The C1 controls U+0080..U+009F are valid UTF-8 too: 0xC2 0x80..0x9F.
+        const bool control = n == 0 || byte(i) < 0x20 || byte(i) == 0x7F ||
+                             (n == 2 && byte(i) == 0xC2 && byte(i + 1) < 0xA0);
+        if (control) {
+            for (const std::size_t end = i + std::max<std::size_t>(n, 1); i < end; ++i)
+                escape(byte(i));
         } else {
             out.append(message.substr(i, n));
             i += n;
