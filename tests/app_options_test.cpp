@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "app/text.hpp"
 
 namespace sumfall::app {
 namespace {
@@ -42,6 +43,7 @@ TEST(AppOptions, DefaultsOpenTheWindowWithAClockSeed) {
     EXPECT_FALSE(o.seed);
     EXPECT_TRUE(o.start.empty());
     EXPECT_EQ(parse_options({"--frames", "0"}).frames, 0u);
+    EXPECT_EQ(parse_options({"--set", "intersticial=2147483647"}).sets.size(), 1u);
 }
 
 TEST(AppOptions, BadOptionsNameTheOption) {
@@ -67,6 +69,8 @@ TEST(AppOptions, BadOptionsNameTheOption) {
         {{"--set", "no_such_field=1"}, "no_such_field"},
         {{"--set", "nivel=abc"}, "nivel"},
         {{"--set", "nivel=1.5"}, "nivel"},
+        {{"--set", "intersticial=2147483648"}, "2147483647"},
+        {{"--set", "mundo_01=-2147483649"}, "-2147483648"},
     };
     for (const Case& c : cases) {
         try {
@@ -78,6 +82,25 @@ TEST(AppOptions, BadOptionsNameTheOption) {
             EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
         }
     }
+}
+
+TEST(AppOptions, ErrorLinesEscapeControlBytesAndInvalidUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain 'x.txt'", "plain 'x.txt'"},
+        {"two\nlines\r", "two\\x0alines\\x0d"},
+        {"tab\there, bell\a, del\x7f", "tab\\x09here, bell\\x07, del\\x7f"},
+        {std::string("nul\0!", 5), "nul\\x00!"},
+        {"\x1b[2Jcleared", "\\x1b[2Jcleared"},
+        {"\xc2\x9b"
+         "2J C1 control",
+         "\\xc2\\x9b"
+         "2J C1 control"},
+        {"stray \xff, cut \xd0, overlong \xc0\xaf", "stray \\xff, cut \\xd0, overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"уровень, é, 日本, \xf0\x9f\x8e\xae", "уровень, é, 日本, \xf0\x9f\x8e\xae"},
+    };
+    for (const auto& [message, shown] : cases)
+        EXPECT_EQ(error_line(message), "sumfall: " + shown + "\n");
 }
 
 // The real binary: status and stderr of one run.
@@ -113,6 +136,7 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
     std::filesystem::create_directories(dir);
     const std::string save = " --save-dir '" + (dir / "save").string() + "'";
     { std::ofstream(dir / "bad.txt") << "# a comment\n1 press 10 10\n2 jump 3 4\n"; }
+    { std::ofstream(dir / "nul.txt") << "1 press 10 10\n" << std::string("\x01\0 move 1 2\n", 12); }
     struct Case {
         std::string args, names;
     };
@@ -127,12 +151,35 @@ TEST(AppOptions, BinaryRefusesBadOptionsWithStatus2AndOneLine) {
         {"--headless --frames 1 --trace /no/such/folder/t.jsonl" + save, "--trace"},
         {"--headless --frames 1 --script '" + dir.string() + "'" + save, "--script"},
         {"--headless --frames 1 --screenshot /no/such/folder/s.png" + save, "--screenshot"},
+        {"--headless --frames 1 --script /dev/zero" + save, "larger than 4 MiB"},
+        // Whatever bytes a name or a file holds, the error stays one readable line.
+        {"--headless --frames 1 --script '" + (dir / "a\nb\x1b[2J.txt").string() + "'" + save,
+         "a\\x0ab\\x1b[2J.txt"},
+        {"--headless --frames 1 --script '" + (dir / "nul.txt").string() + "'" + save,
+         "nul.txt:2: expected a frame number of 1 or more, got '\\x01\\x00'"},
+        {"--headless --frames 1 --set 'nivel=\xff\xfe'" + save, "got '\\xff\\xfe'"},
     };
     for (const Case& c : cases) {
         const BinaryRun r = run_binary(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(line_count(r.err), 1) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    }
+}
+
+TEST(AppOptions, BinaryReportsAWriteThatFailsWithStatus1AndOneLine) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("sumfall-app-options-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string save = " --save-dir '" + (dir / "save").string() + "'";
+    // /dev/full stands for a full disk: it opens, and refuses every byte.
+    for (const std::string option : {"--trace", "--screenshot"}) {
+        const BinaryRun r = run_binary("--headless --frames 2 " + option + " /dev/full" + save);
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_EQ(line_count(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(option + ": cannot write '/dev/full': No space left on device"),
+                  std::string::npos)
+            << r.err;
     }
 }
 

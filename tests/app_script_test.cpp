@@ -1,11 +1,14 @@
 // The input script: parsing, and playback into one input frame per frame.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/options.hpp"
 #include "app/script.hpp"
+#include "scratch_folder.hpp"
 
 namespace sumfall::app {
 namespace {
@@ -143,6 +146,12 @@ TEST(AppScript, BadLinesNameTheLine) {
         {"1 ad-status\n", "t.txt:1"},
         {"1\n", "t.txt:1"},
         {"1.5 press 1 2\n", "t.txt:1"},
+        {"99999999999999999999999 press 1 2\n", "t.txt:1"},
+        // Positions beyond any view, or no number at all, are refused with the bound.
+        {"1 press 1e12 5\n", "1000000"},
+        {"1 move 5 -1000000.5\n", "1000000"},
+        {"1 release inf 2\n", "t.txt:1"},
+        {"1 press 1 nan\n", "t.txt:1"},
     };
     for (const Case& c : cases) {
         try {
@@ -152,7 +161,45 @@ TEST(AppScript, BadLinesNameTheLine) {
             EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(Script::load("/no/such/script.txt"), OptionError);
+    EXPECT_NO_THROW(Script::parse("1 press -1000000 1000000\n2 release 1e6 -1e6\n"));
+}
+
+std::string load_error(const std::string& path) {
+    try {
+        Script::load(path);
+    } catch (const OptionError& e) {
+        return e.message();
+    }
+    return "loaded";
+}
+
+TEST(AppScript, AFileThatCannotBeReadInFullIsRefusedWithItsReason) {
+    test::ScratchFolder dir("sumfall-script");
+    struct Case {
+        std::string path, names;
+    };
+    std::vector<Case> cases = {
+        {"/no/such/script.txt", "No such file or directory"},
+        {dir.path().string(), "Is a directory"},
+        {"/dev/zero", "larger than 4 MiB"},  // endless: refused at the bound, not at the end
+    };
+    // Reading at offset 0 of a process's memory fails: a read error mid-way, not an empty file.
+    if (std::filesystem::exists("/proc/self/mem"))
+        cases.push_back({"/proc/self/mem", "Input/output error"});
+    for (const Case& c : cases) {
+        const std::string msg = load_error(c.path);
+        EXPECT_NE(msg.find(c.names), std::string::npos) << c.path << ": " << msg;
+        EXPECT_NE(msg.find("--script"), std::string::npos) << msg;
+    }
+
+    // The bound itself: a script of exactly that size loads, one byte more does not.
+    const auto file = dir.path() / "big.txt";
+    std::string text = "1 press 1 2\n";
+    text.resize(Script::max_script_bytes, ' ');
+    { std::ofstream(file, std::ios::binary) << text; }
+    EXPECT_EQ(Script::load(file.string()).actions().size(), 1u);
+    { std::ofstream(file, std::ios::binary | std::ios::app) << ' '; }
+    EXPECT_NE(load_error(file.string()).find("larger than 4 MiB"), std::string::npos);
 }
 
 }  // namespace

@@ -104,5 +104,60 @@ TEST(AppSession, RunStopsAtFramesAtTheScriptsEndOrWhenTheGameEnds) {
     std::filesystem::remove_all(save);
 }
 
+// A device that takes so many lines, then refuses every byte: a disk filling up.
+class FillingDevice : public std::streambuf {
+public:
+    explicit FillingDevice(int lines) : room_(lines) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (room_ == 0) return traits_type::eof();
+        if (c == '\n') --room_;
+        return c;
+    }
+
+private:
+    int room_;
+};
+
+TEST(AppSession, ATraceLineThatCannotBeWrittenStopsTheRunThere) {
+    const auto save = std::filesystem::temp_directory_path() /
+                      ("sumfall-app-session-trace-" + std::to_string(::getpid()));
+    auto session_on = [&](std::ostream& trace) {
+        app::Options o;
+        o.headless = true;
+        o.seed = 1;
+        o.frames = 100;
+        o.save_dir = save.string();
+        o.start = "app_probe";
+        app::SessionExtras x;
+        x.trace = &trace;
+        x.sprites = &probe_sprites();
+        x.before_launch = add_probe_screens;
+        return app::Session(std::move(o), std::move(x));
+    };
+    {
+        FillingDevice full(0);
+        std::ostream trace(&full);
+        try {
+            session_on(trace);
+            ADD_FAILURE() << "launched with a trace that took no line";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("--trace: cannot write"), std::string::npos)
+                << e.what();
+        }
+    }
+    {
+        FillingDevice room_for_three(3);  // frames 0, 1 and 2
+        std::ostream trace(&room_for_three);
+        auto s = session_on(trace);
+        EXPECT_TRUE(s.step());
+        EXPECT_TRUE(s.step());
+        EXPECT_THROW(s.step(), std::runtime_error);
+        EXPECT_EQ(s.frame(), 3u);
+    }
+    std::filesystem::remove_all(save);
+}
+
 }  // namespace
 }  // namespace sumfall::test

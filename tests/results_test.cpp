@@ -78,6 +78,10 @@ TEST(Victoria, UnlockRuleOverAllTwentyFields) {
          {"NIVEL PASADO 305", "NIVEL PASADO 305"}},
         {"a slot no screen reaches", {{"nivel", "2001"}}, {{20, 2002}}, {"NIVEL PASADO 2001"}},
         {"a level beyond the newest one", {{"nivel", "402"}, {"mundo_04", "401"}}, {}, {}},
+        {"progress at the int edge stays there",
+         {{"nivel", "2147483647"}, {"mundo_05", "2147483647"}},
+         {},
+         {"NIVEL PASADO 2147483647"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +108,9 @@ TEST(Derrota, CountsTheDefeatAndShowsAnInterstitialEveryThird) {
         int counter_before, counter_after;
         bool interstitial;
     };
-    for (const Case c : {Case{0, 1, false}, Case{1, 2, false}, Case{2, 0, true}}) {
+    // The int edges: a counter far past 2 is due, one far below it counts up.
+    for (const Case c : {Case{0, 1, false}, Case{1, 2, false}, Case{2, 0, true},
+                         Case{2147483647, 0, true}, Case{-2147483647 - 1, -2147483647, false}}) {
         SCOPED_TRACE(c.counter_before);
         Scenario s{1, "", at("derrota", {{"intersticial", std::to_string(c.counter_before)}})};
         std::vector<std::string> want{"sound sound_derrota 50", "event DERROTAS", "add_banner"};

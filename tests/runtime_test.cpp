@@ -1,6 +1,7 @@
 // The runtime's contract: phase order, creation, contacts, screens, freezing, view and random.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,6 +170,38 @@ TEST(Runtime, HalfOpenBoxesOfNeighboursDoNotTouch) {
     EXPECT_NE(f.world.find_at(30, 719.5, blocks), nullptr);  // upper block, inside
     EXPECT_EQ(f.world.find_at(120, 750, blocks), nullptr);   // right edge is outside
     EXPECT_EQ(f.world.find_at(30, 780, blocks), nullptr);
+}
+
+// The grid index maps positions to cells in floating point before it picks a cell, so no
+// position, however far or whatever its value, can overflow the cast.
+TEST(Runtime, FarAndNonFinitePositionsNeitherBreakTheIndexNorHideNeighbours) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    auto blocks = [](Fixture& f) { return f.world.kinds({"absorber"}); };
+    {
+        Fixture f;  // an ordinary board: a small grid with 64-unit cells
+        f.world.add_screen("s", [&](rt::World& w) { w.create<Absorber>(30, 750, f.log); });
+        f.world.start("s");
+        for (double far : {1e12, -1e12, 1.5e11, 1e300, inf, -inf, nan}) {
+            EXPECT_EQ(f.world.find_at(far, 750, blocks(f)), nullptr) << far;
+            EXPECT_EQ(f.world.find_at(30, far, blocks(f)), nullptr) << far;
+        }
+        EXPECT_NE(f.world.find_at(30, 750, blocks(f)), nullptr);
+    }
+    for (double stray : {1e300, -1e300, inf, nan}) {
+        Fixture f;  // one stray entity stretches the index's bounds beyond what a double spans
+        f.world.add_screen("s", [&](rt::World& w) {
+            w.create<Absorber>(stray, stray, f.log);
+            w.create<Absorber>(-stray, 0, f.log);
+            w.create<Absorber>(30, 750, f.log);
+            w.create<Absorber>(60, 750, f.log);  // overlaps its neighbour
+        });
+        f.world.start("s");
+        f.world.run_frame(idle());
+        EXPECT_EQ(f.log.size(), 2u) << stray;  // the neighbours meet, each once
+        EXPECT_NE(f.world.find_at(45, 750, blocks(f)), nullptr) << stray;
+        EXPECT_EQ(f.world.find_at(1e12, 1e12, blocks(f)), nullptr) << stray;
+    }
 }
 
 struct Goer : rt::Entity {

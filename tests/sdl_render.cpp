@@ -196,10 +196,15 @@ TEST_F(SdlRender, MissingSpriteFileStopsWithItsName) {
 }
 
 TEST_F(SdlRender, UnwritablePngIsReportedNotThrown) {
-    std::string error;
-    EXPECT_FALSE(save_screenshot({}, 0, 0, sprites_, dir_.string(),
-                                 (dir_ / "no/such/folder/x.png").string(), 1, &error));
-    EXPECT_NE(error.find("x.png"), std::string::npos) << error;
+    const std::pair<std::string, std::string> cases[] = {
+        {(dir_ / "no/such/folder/x.png").string(), "No such file or directory"},
+        {"/dev/full", "No space left on device"},  // as a full disk
+    };
+    for (const auto& [path, reason] : cases) {
+        std::string error;
+        EXPECT_FALSE(save_screenshot({}, 0, 0, sprites_, dir_.string(), path, 1, &error));
+        EXPECT_NE(error.find("cannot write '" + path + "': " + reason), std::string::npos) << error;
+    }
 }
 
 // Our faces resolve to files; a missing family never falls back to some other face.

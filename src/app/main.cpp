@@ -6,6 +6,7 @@
 
 #include "app/options.hpp"
 #include "app/session.hpp"
+#include "app/text.hpp"
 
 int main(int argc, char** argv) {
     using namespace sumfall::app;
@@ -18,10 +19,10 @@ int main(int argc, char** argv) {
         Session session(std::move(options));
         return session.run();
     } catch (const OptionError& e) {
-        std::fprintf(stderr, "sumfall: %s\n", e.what());
+        std::fputs(error_line(e.message()).c_str(), stderr);
         return 2;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "sumfall: %s\n", e.what());
+        std::fputs(error_line(e.what()).c_str(), stderr);
         return 1;
     }
 }

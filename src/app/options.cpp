@@ -2,6 +2,7 @@
 #include "app/options.hpp"
 
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "state/game_state.hpp"
@@ -29,7 +30,9 @@ void check_set(std::string_view value, std::pair<std::string, std::string>& out)
     GameState scratch;
     if (!scratch.set_field(field, "0")) throw OptionError("--set: unknown field '" + field + "'");
     if (!scratch.set_field(field, v))
-        throw OptionError("--set " + field + ": expected a whole number, got '" + v + "'");
+        throw OptionError("--set " + field + ": expected a whole number from " +
+                          std::to_string(std::numeric_limits<int>::min()) + " to " +
+                          std::to_string(std::numeric_limits<int>::max()) + ", got '" + v + "'");
     out = {std::move(field), std::move(v)};
 }
 

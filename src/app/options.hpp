@@ -12,8 +12,15 @@ namespace sumfall::app {
 
 // A bad option, script or option value. The message is one line naming what is wrong; the
 // program prints it and exits with status 2.
-struct OptionError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+class OptionError : public std::runtime_error {
+public:
+    explicit OptionError(const std::string& message)
+        : std::runtime_error(message), message_(message) {}
+    // The whole message: what() ends at the first NUL byte of a quoted file's text.
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 struct Options {

@@ -2,11 +2,12 @@
 #include "app/script.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "app/options.hpp"
 
@@ -37,9 +38,13 @@ std::string_view rest_after(std::string_view line, std::string_view word) {
     return r;
 }
 
-bool to_number(std::string_view s, double& v) {
+// Far wider than the 480x800 view, so a script can still point well off it, and far inside
+// what the game's arithmetic on a position holds.
+constexpr double max_position = 1e6;
+
+bool to_position(std::string_view s, double& v) {
     auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return err == std::errc{} && end == s.data() + s.size() && std::isfinite(v);
+    return err == std::errc{} && end == s.data() + s.size() && std::fabs(v) <= max_position;
 }
 
 bool to_frame(std::string_view s, unsigned long& v) {
@@ -92,8 +97,9 @@ Script Script::parse(std::string_view text, std::string_view origin) {
                      : action == "move" ? ScriptAction::Type::move
                                         : ScriptAction::Type::release;
             arity(2);
-            if (!to_number(w[2], a.x) || !to_number(w[3], a.y))
-                fail("'" + std::string(action) + "' needs two numbers X Y");
+            if (!to_position(w[2], a.x) || !to_position(w[3], a.y))
+                fail("'" + std::string(action) +
+                     "' needs two numbers X Y from -1000000 to 1000000");
         } else if (action == "keydown" || action == "keyup") {
             a.type = action == "keydown" ? ScriptAction::Type::keydown : ScriptAction::Type::keyup;
             arity(1);
@@ -124,15 +130,27 @@ Script Script::parse(std::string_view text, std::string_view origin) {
 }
 
 Script Script::load(const std::string& path) {
-    // A folder opens as a stream that reads nothing; it is no script.
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec))
-        throw OptionError("--script: cannot read '" + path + "'");
-    std::stringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) throw OptionError("--script: cannot read '" + path + "'");
-    return parse(buf.str(), path);
+    // Read in full with every error seen, and bounded: /dev/zero or a stray huge file is no
+    // script, and must not eat the memory first. A folder fails its read.
+    const auto fail = [&](const char* why) {
+        throw OptionError("--script: cannot read '" + path + "': " + why);
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) fail(std::strerror(errno));
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+        text.append(chunk, n);
+        if (text.size() > max_script_bytes)
+            throw OptionError("--script: '" + path + "' is larger than " +
+                              std::to_string(max_script_bytes >> 20) + " MiB");
+        if (n == sizeof chunk) continue;
+        if (std::ferror(file.get())) fail(errno ? std::strerror(errno) : "read error");
+        break;
+    }
+    return parse(text, path);
 }
 
 rt::InputFrame ScriptPlayer::next(unsigned long frame) {

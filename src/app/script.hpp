@@ -5,6 +5,7 @@
 // apply in file order. `#` starts a comment.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,11 @@ class Script {
 public:
     // Throws OptionError "ORIGIN:LINE: message" on a bad line.
     static Script parse(std::string_view text, std::string_view origin = "script");
-    // Throws OptionError when the file cannot be read, or on a bad line.
+    // The largest script file load() takes: far beyond any hand-written or recorded one.
+    static constexpr std::size_t max_script_bytes = std::size_t{4} << 20;
+
+    // Throws OptionError when the file cannot be read in full, is larger than
+    // max_script_bytes, or has a bad line.
     static Script load(const std::string& path);
 
     // In frame order; actions of one frame in file order.

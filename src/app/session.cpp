@@ -1,14 +1,17 @@
 // The session: services, launch, the frame loop (headless or fixed-step in a window), trace.
 #include "app/session.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
+#include "app/text.hpp"
 #include "platform/analytics_file.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/sdl/desktop_ads.hpp"
@@ -89,7 +92,7 @@ Session::Session(Options options, SessionExtras extras)
         std::string analytics_error;
         services_.analytics =
             platform::make_analytics_file(save_dir_, SUMFALL_ANALYTICS_FILE, &analytics_error);
-        if (!analytics_error.empty()) std::cerr << "sumfall: " << analytics_error << "\n";
+        if (!analytics_error.empty()) std::cerr << error_line(analytics_error);
         network_ = platform::sdl::make_network();
     }
     services_.ads = std::move(ads);
@@ -137,7 +140,16 @@ void Session::launch() {
 }
 
 void Session::write_trace() {
-    if (trace_) trace_->write(*game_, frame_);
+    if (!trace_) return;
+    // Each line is flushed, so a full device shows at the first line it refuses: stop there,
+    // not frames later with a trace that ends anywhere.
+    errno = 0;
+    trace_->write(*game_, frame_);
+    if (trace_->good()) return;
+    const int e = errno;
+    const std::string name = options_.trace.empty() ? "the trace" : "'" + options_.trace + "'";
+    throw std::runtime_error("--trace: cannot write " + name + ": " +
+                             (e ? std::strerror(e) : "write failed"));
 }
 
 bool Session::step() {
@@ -175,8 +187,6 @@ int Session::run() {
         while (more() && step()) {
         }
     }
-    if (trace_ && !trace_->good())
-        throw std::runtime_error("--trace: writing '" + options_.trace + "' failed");
     if (!options_.screenshot.empty()) screenshot();
     return 0;
 }
@@ -226,8 +236,9 @@ void Session::screenshot() {
     std::string error;
     if (!platform::sdl::save_screenshot(draw_list(), draw_list().view_x, draw_list().view_y,
                                         *sprites_, asset_dir_, options_.screenshot, 1.0, &error))
-        throw std::runtime_error("--screenshot: cannot write '" + options_.screenshot + "'" +
-                                 (error.empty() ? "" : ": " + error));
+        throw std::runtime_error(
+            "--screenshot: " +
+            (error.empty() ? "cannot write '" + options_.screenshot + "'" : error));
 }
 
 }  // namespace sumfall::app

@@ -42,7 +42,7 @@ public:
     // the game, and launches it: frame 0 is written to the trace before this returns.
     // Throws OptionError for a bad script, an unknown --start screen, an unwritable trace or a
     // screenshot path without its folder (exit status 2), std::runtime_error for a missing
-    // asset or window (exit status 1).
+    // asset or window, or a trace line that cannot be written (exit status 1).
     explicit Session(Options options, SessionExtras extras = {});
     ~Session();
     Session(const Session&) = delete;
@@ -55,7 +55,7 @@ public:
     int run();
 
     // One frame with the script's input (the ad status too). False, and nothing run, once the
-    // game has ended.
+    // game has ended. Throws std::runtime_error when the frame's trace line cannot be written.
     bool step();
     // One frame with the given input; the script's ad status still applies.
     bool step(const rt::InputFrame& input);

@@ -1,6 +1,7 @@
 // The result screens: what a win or a loss records the moment its screen opens, and the tap on.
 #include "play/results.hpp"
 
+#include <limits>
 #include <string>
 
 #include "outreach/ads.hpp"
@@ -59,7 +60,7 @@ void victoria::on_create() {
     for (int nn = 1; nn <= 20; ++nn) {
         int& progress = s.mundo(nn);
         if (s.nivel != progress) continue;
-        progress += 1;
+        if (progress < std::numeric_limits<int>::max()) progress += 1;  // no wrap to the least
         game().send_event("NIVEL PASADO " + std::to_string(s.nivel));
     }
 
@@ -78,10 +79,12 @@ void derrota::on_create() {
 
     // One interstitial every third defeat, counted across runs through the save file.
     GameState& s = state();
-    s.intersticial += 1;
-    if (s.intersticial > 2) {
+    // "Raised past 2" is asked before the raise, so a counter at the int edge cannot overflow.
+    if (s.intersticial >= 2) {
         s.intersticial = 0;
         world().create<outreach::ShowInterstitial>(x(), y());
+    } else {
+        s.intersticial += 1;
     }
 
     script_guardar__datos(game());

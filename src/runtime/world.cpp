@@ -136,8 +136,13 @@ void World::rebuild_index() {
     inv_cell_ = 1.0 / cell_;
     grid_x0_ = all.left;
     grid_y0_ = all.top;
-    grid_w_ = std::max(1, static_cast<int>(std::ceil((all.right - all.left) * inv_cell_)) + 1);
-    grid_h_ = std::max(1, static_cast<int>(std::ceil((all.bottom - all.top) * inv_cell_)) + 1);
+    // Bounds wider than a double spans give an infinite cell and NaN spans: one cell then.
+    auto cells_across = [&](double span) {
+        const double n = std::ceil(span * inv_cell_);
+        return n >= 0 ? static_cast<int>(std::min<double>(n, max_cells_per_axis)) + 1 : 1;
+    };
+    grid_w_ = cells_across(all.right - all.left);
+    grid_h_ = cells_across(all.bottom - all.top);
     cells_.resize(static_cast<std::size_t>(grid_w_ * grid_h_));
     for (const Slot& s : shapes)
         visit_cells(s.box, [&](std::vector<Slot>& cell) { cell.push_back(s); });
@@ -146,13 +151,14 @@ void World::rebuild_index() {
 template <class F>
 void World::visit_cells(const Box& b, F&& f) {
     if (grid_w_ == 0) return;
-    // Truncation is floor here: anything left of or above the grid's origin clamps to 0.
-    auto col = [&](double v) {
-        return std::clamp(static_cast<int>((v - grid_x0_) * inv_cell_), 0, grid_w_ - 1);
+    // Clamped while still a double, so a far or non-finite position cannot overflow the cast;
+    // NaN lands in cell 0. Truncation is floor here: anything before the origin clamps to 0.
+    auto cell_of = [](double t, int cells) {
+        if (!(t > 0)) return 0;
+        return t < cells - 1 ? static_cast<int>(t) : cells - 1;
     };
-    auto row = [&](double v) {
-        return std::clamp(static_cast<int>((v - grid_y0_) * inv_cell_), 0, grid_h_ - 1);
-    };
+    auto col = [&](double v) { return cell_of((v - grid_x0_) * inv_cell_, grid_w_); };
+    auto row = [&](double v) { return cell_of((v - grid_y0_) * inv_cell_, grid_h_); };
     const int c0 = col(b.left), c1 = col(b.right), r0 = row(b.top), r1 = row(b.bottom);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) f(cells_[static_cast<std::size_t>(r * grid_w_ + c)]);

@@ -4,7 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/pointer_frames.hpp"
@@ -214,6 +218,39 @@ bool Window::present(const rt::DrawList& list, double view_x, double view_y) {
 
 // --- the offscreen screenshot -------------------------------------------------------------
 
+namespace {
+
+// IMG_SavePNG reports success on a full disk, leaving an empty file: the file is ours, and
+// its writing, flush and close are each checked.
+bool write_png(SDL_Surface* surface, const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "cannot write '" + path + "': " + why;
+        return false;
+    };
+    auto reason = [](int e) { return std::string(e ? std::strerror(e) : "write failed"); };
+    errno = 0;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return fail(reason(errno));
+    SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE);
+    if (!rw) {
+        std::fclose(out);
+        return fail(SDL_GetError());
+    }
+    const bool encoded = IMG_SavePNG_RW(surface, rw, 1) == 0;  // frees rw; `out` stays open
+    const std::string encode_error = encoded ? "" : IMG_GetError();
+    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
+    const int write_errno = errno;
+    const bool closed = std::fclose(out) == 0;
+    const int close_errno = errno;
+    if (encoded && flushed && closed) return true;
+    // A torn picture is worth nothing; a device or other special file stays as it is.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    return fail(!flushed ? reason(write_errno) : !closed ? reason(close_errno) : encode_error);
+}
+
+}  // namespace
+
 bool save_screenshot(const rt::DrawList& list, double view_x, double view_y,
                      const rt::SpriteSet& sprites, const std::string& asset_dir,
                      const std::string& png_path, double scale, std::string* error) {
@@ -242,8 +279,7 @@ bool save_screenshot(const rt::DrawList& list, double view_x, double view_y,
         g.height = h;
         painter.paint(list, view_x, view_y, g);
         SDL_RenderPresent(renderer);  // flushes the batched drawing into the surface
-        saved = IMG_SavePNG(surface, png_path.c_str()) == 0;
-        if (!saved) fail("cannot write " + png_path + ": " + IMG_GetError());
+        saved = write_png(surface, png_path, error);
     } catch (...) {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
