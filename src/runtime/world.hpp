@@ -21,6 +21,7 @@
 #include "runtime/events.hpp"
 #include "runtime/input.hpp"
 #include "runtime/random.hpp"
+#include "runtime/spatial_index.hpp"
 #include "runtime/sprites.hpp"
 
 namespace sumfall::rt {
@@ -164,11 +165,18 @@ private:
     void adopt(std::unique_ptr<Entity> e, std::string_view kind, double x, double y);
     void join_pending();
     void set_up(std::string_view name);
-    void apply_request();
     void mark_moved() { index_dirty_ = true; }
-    void rebuild_index();
-    template <class F>
-    void visit_cells(const Box& b, F&& f);
+    const SpatialIndex& index();
+
+    // The frame's phases, in the order run_frame calls them.
+    void count_down_timers();
+    void update_all();
+    void move_all();
+    void deliver_contacts();
+    void advance_animations();
+    void drop_removed();
+    void draw_all();
+    void apply_request();
 
     Owner& owner_;
     const SpriteSet& sprites_;
@@ -193,17 +201,9 @@ private:
     std::string request_screen_;
     bool ended_ = false;
 
-    // Uniform grid over the shapes, rebuilt lazily after anything moved, came or went. Each
-    // slot keeps the shape it had when indexed.
-    struct Slot {
-        Entity* entity;
-        Box box;
-    };
+    // Rebuilt lazily after anything moved, came or went.
+    SpatialIndex index_;
     bool index_dirty_ = true;
-    double cell_ = 64, inv_cell_ = 1.0 / 64, grid_x0_ = 0, grid_y0_ = 0;
-    int grid_w_ = 0, grid_h_ = 0;
-    std::vector<std::vector<Slot>> cells_;
-    std::vector<Slot> index_shapes_;
 
     // Reused every frame, so a frame allocates nothing once the screen has filled.
     std::vector<std::pair<Entity*, Entity*>> pairs_;
