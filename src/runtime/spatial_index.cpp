@@ -14,7 +14,7 @@ void SpatialIndex::rebuild(const std::vector<std::unique_ptr<Entity>>& entities)
     shapes_.clear();
     Box b;
     for (auto& e : entities)
-        if (!e->removed() && e->bounds(b)) shapes_.push_back({e.get(), b});
+        if (!e->removed() && e->bounds(b)) shapes_.push_back({e.get(), b, 0, 0});
     if (shapes_.empty()) {
         width_ = height_ = 0;
         return;
@@ -41,32 +41,13 @@ void SpatialIndex::rebuild(const std::vector<std::unique_ptr<Entity>>& entities)
     width_ = cells_over(x0_, all.right);
     height_ = cells_over(y0_, all.bottom);
     cells_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    for (const Slot& s : shapes_) {
-        const int c0 = column(s.box.left), c1 = last_column(s.box.left, s.box.right);
-        const int r0 = row(s.box.top), r1 = last_row(s.box.top, s.box.bottom);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) cells_[cell(c, r)].push_back(s);
+    for (Slot& s : shapes_) {
+        const Span sp = span(s.box);
+        s.column = sp.c0;
+        s.row = sp.r0;
+        for (int r = sp.r0; r <= sp.r1; ++r)
+            for (int c = sp.c0; c <= sp.c1; ++c) cells_[cell(c, r)].push_back(s);
     }
-}
-
-// Any double, however far or not a number, lands in a cell without an out-of-range cast.
-int SpatialIndex::clamp_index(double v, int count) {
-    if (!(v > 0)) return 0;  // below the grid, or NaN
-    if (v >= count - 1) return count - 1;
-    return static_cast<int>(v);
-}
-
-int SpatialIndex::last_column(double left, double right) const {
-    const int c = clamp_index((right - x0_) * inv_cell_, width_);
-    // A right edge exactly on a cell line belongs to the cell before it (unless the box is empty).
-    if (c > 0 && right > left && x0_ + c * cell_ >= right) return c - 1;
-    return c;
-}
-
-int SpatialIndex::last_row(double top, double bottom) const {
-    const int r = clamp_index((bottom - y0_) * inv_cell_, height_);
-    if (r > 0 && bottom > top && y0_ + r * cell_ >= bottom) return r - 1;
-    return r;
 }
 
 }  // namespace sumfall::rt

@@ -1,6 +1,8 @@
 // A uniform grid over the entities' shapes, for point and overlap queries and the contact search.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -18,10 +20,11 @@ inline bool holds(const Box& b, double px, double py) {
 
 class SpatialIndex {
 public:
-    // An entity with its shape as it was when indexed.
+    // An entity with its shape as it was when indexed, and the first cell it lies in.
     struct Slot {
         Entity* entity;
         Box box;
+        int column, row;
     };
 
     // Indexes every live entity that has a shape.
@@ -31,29 +34,61 @@ public:
     template <class F>
     void visit_box(const Box& b, F&& f) const {
         if (width_ == 0) return;
-        const int c0 = column(b.left), c1 = last_column(b.left, b.right);
-        const int r0 = row(b.top), r1 = last_row(b.top, b.bottom);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) f(cells_[cell(c, r)]);
+        const Span s = span(b);
+        for (int r = s.r0; r <= s.r1; ++r)
+            for (int c = s.c0; c <= s.c1; ++c) f(cells_[cell(c, r)]);
     }
     // The one cell that holds a point.
     template <class F>
     void visit_point(double px, double py, F&& f) const {
         if (width_ != 0) f(cells_[cell(column(px), row(py))]);
     }
+    // Every overlapping pair of indexed entities that `take` accepts, each pair once, as
+    // (first in a cell, second in it).
+    template <class Take, class F>
+    void each_overlapping_pair(Take&& take, F&& f) const {
+        for (int r = 0; r < height_; ++r)
+            for (int c = 0; c < width_; ++c) {
+                const auto& slots = cells_[cell(c, r)];
+                for (std::size_t i = 0; i < slots.size(); ++i) {
+                    const Slot& a = slots[i];
+                    if (!take(*a.entity)) continue;
+                    for (std::size_t j = i + 1; j < slots.size(); ++j) {
+                        const Slot& b = slots[j];
+                        // A pair that shares several cells counts in the first of them only.
+                        if (std::max(a.column, b.column) != c || std::max(a.row, b.row) != r ||
+                            !overlaps(a.box, b.box) || !take(*b.entity))
+                            continue;
+                        f(*a.entity, *b.entity);
+                    }
+                }
+            }
+    }
 
 private:
+    struct Span {
+        int c0, c1, r0, r1;
+    };
     std::size_t cell(int c, int r) const {
         return static_cast<std::size_t>(r) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(c);
     }
-    static int clamp_index(double v, int count);
+    // Any double, however far or not a number, lands in a cell without an out-of-range cast.
+    static int clamp_index(double v, int count) {
+        if (!(v > 0)) return 0;  // below the grid, or NaN
+        if (v >= count - 1) return count - 1;
+        return static_cast<int>(v);
+    }
     int column(double x) const { return clamp_index((x - x0_) * inv_cell_, width_); }
     int row(double y) const { return clamp_index((y - y0_) * inv_cell_, height_); }
-    // The last cell a box reaches: its far edge is open, so a box ending on a cell line
-    // stays out of the next cell.
-    int last_column(double left, double right) const;
-    int last_row(double top, double bottom) const;
+    // The far edges are open: a box reaches the cell of the last value before its edge, so
+    // every point a shape holds falls within its span, rounding included.
+    Span span(const Box& b) const {
+        constexpr double down = -std::numeric_limits<double>::infinity();
+        const int c0 = column(b.left), r0 = row(b.top);
+        return {c0, b.right > b.left ? column(std::nextafter(b.right, down)) : c0, r0,
+                b.bottom > b.top ? row(std::nextafter(b.bottom, down)) : r0};
+    }
 
     double cell_ = 60, inv_cell_ = 1.0 / 60, x0_ = 0, y0_ = 0;
     int width_ = 0, height_ = 0;

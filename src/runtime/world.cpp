@@ -335,25 +335,16 @@ void World::move_all() {
 // 5. Contacts: find every overlapping pair first, then deliver to both entities of each pair,
 // so an entity removed by an earlier delivery still gets the ones found for it.
 void World::deliver_contacts() {
-    const SpatialIndex& grid = index();
     auto& pairs = pairs_;
     pairs.clear();
-    Box a;
-    for (std::size_t i = 0, n = joined_; i < n; ++i) {
-        Entity* e = all_[i].get();
-        if (!e->takes_contacts || !takes_part(*e) || !e->bounds(a)) continue;
-        ++stamp_;
-        grid.visit_box(a, [&](const std::vector<SpatialIndex::Slot>& cell) {
-            for (const auto& s : cell) {
-                // Each pair once, from its older entity; an entity in several cells once.
-                Entity* o = s.entity;
-                if (o->serial_ <= e->serial_ || !o->takes_contacts || !takes_part(*o)) continue;
-                if (o->visit_stamp_ == stamp_) continue;
-                o->visit_stamp_ = stamp_;
-                if (overlaps(a, s.box)) pairs.emplace_back(e, o);
-            }
-        });
-    }
+    index().each_overlapping_pair([](const Entity& e) { return e.takes_contacts && takes_part(e); },
+                                  [&](Entity& a, Entity& b) {
+                                      if (a.serial_ < b.serial_)
+                                          pairs.emplace_back(&a, &b);
+                                      else
+                                          pairs.emplace_back(&b, &a);
+                                  });
+    // Delivered in the order of the older entity's creation, then the younger's.
     std::sort(pairs.begin(), pairs.end(), [](auto& p, auto& q) {
         return p.first->serial_ != q.first->serial_ ? p.first->serial_ < q.first->serial_
                                                     : p.second->serial_ < q.second->serial_;

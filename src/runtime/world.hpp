@@ -208,7 +208,6 @@ private:
     // Reused every frame, so a frame allocates nothing once the screen has filled.
     std::vector<std::pair<Entity*, Entity*>> pairs_;
     std::vector<Entity*> draw_order_;
-    unsigned long stamp_ = 0;
 };
 
 }  // namespace sumfall::rt
