@@ -12,6 +12,7 @@ namespace sumfall::rt {
 void SpatialIndex::rebuild(const std::vector<std::unique_ptr<Entity>>& entities) {
     for (auto& c : cells_) c.clear();
     shapes_.clear();
+    occupied_.clear();
     Box b;
     for (auto& e : entities)
         if (!e->removed() && e->bounds(b)) shapes_.push_back({e.get(), b, 0, 0});
@@ -48,6 +49,8 @@ void SpatialIndex::rebuild(const std::vector<std::unique_ptr<Entity>>& entities)
         for (int r = sp.r0; r <= sp.r1; ++r)
             for (int c = sp.c0; c <= sp.c1; ++c) cells_[cell(c, r)].push_back(s);
     }
+    for (std::size_t at = 0; at < cells_.size(); ++at)
+        if (cells_[at].size() > 1) occupied_.push_back(at);
 }
 
 }  // namespace sumfall::rt

@@ -1,7 +1,10 @@
 // A uniform grid over the entities' shapes, for point and overlap queries and the contact search.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -47,22 +50,23 @@ public:
     // (first in a cell, second in it).
     template <class Take, class F>
     void each_overlapping_pair(Take&& take, F&& f) const {
-        for (int r = 0; r < height_; ++r)
-            for (int c = 0; c < width_; ++c) {
-                const auto& slots = cells_[cell(c, r)];
-                for (std::size_t i = 0; i < slots.size(); ++i) {
-                    const Slot& a = slots[i];
-                    if (!take(*a.entity)) continue;
-                    for (std::size_t j = i + 1; j < slots.size(); ++j) {
-                        const Slot& b = slots[j];
-                        // A pair that shares several cells counts in the first of them only.
-                        if (std::max(a.column, b.column) != c || std::max(a.row, b.row) != r ||
-                            !overlaps(a.box, b.box) || !take(*b.entity))
-                            continue;
-                        f(*a.entity, *b.entity);
-                    }
+        for (const std::size_t at : occupied_) {
+            const auto& slots = cells_[at];
+            const int c = static_cast<int>(at % static_cast<std::size_t>(width_));
+            const int r = static_cast<int>(at / static_cast<std::size_t>(width_));
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                const Slot& a = slots[i];
+                if (!take(*a.entity)) continue;
+                for (std::size_t j = i + 1; j < slots.size(); ++j) {
+                    const Slot& b = slots[j];
+                    // A pair that shares several cells counts in the first of them only.
+                    if (std::max(a.column, b.column) != c || std::max(a.row, b.row) != r ||
+                        !overlaps(a.box, b.box) || !take(*b.entity))
+                        continue;
+                    f(*a.entity, *b.entity);
                 }
             }
+        }
     }
 
 private:
@@ -81,19 +85,27 @@ private:
     }
     int column(double x) const { return clamp_index((x - x0_) * inv_cell_, width_); }
     int row(double y) const { return clamp_index((y - y0_) * inv_cell_, height_); }
-    // The far edges are open: a box reaches the cell of the last value before its edge, so
-    // every point a shape holds falls within its span, rounding included.
+    // The largest double below v: the last value that a half-open range ending at v holds.
+    static double before(double v) {
+        if (!std::isfinite(v)) return v;
+        if (v == 0) return -std::numeric_limits<double>::denorm_min();
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        return std::bit_cast<double>(v > 0 ? bits - 1 : bits + 1);
+    }
+    // A box reaches from the cell of its first value to the cell of its last one. Cells are
+    // found by one monotone function, so every point a shape holds falls within its span,
+    // rounding included.
     Span span(const Box& b) const {
-        constexpr double down = -std::numeric_limits<double>::infinity();
         const int c0 = column(b.left), r0 = row(b.top);
-        return {c0, b.right > b.left ? column(std::nextafter(b.right, down)) : c0, r0,
-                b.bottom > b.top ? row(std::nextafter(b.bottom, down)) : r0};
+        return {c0, b.right > b.left ? column(before(b.right)) : c0, r0,
+                b.bottom > b.top ? row(before(b.bottom)) : r0};
     }
 
     double cell_ = 60, inv_cell_ = 1.0 / 60, x0_ = 0, y0_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<std::vector<Slot>> cells_;
     std::vector<Slot> shapes_;
+    std::vector<std::size_t> occupied_;  // cells holding two shapes or more, in grid order
 };
 
 }  // namespace sumfall::rt

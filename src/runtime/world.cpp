@@ -243,21 +243,12 @@ void World::apply_request() {
 
 void World::draw_sprite(std::string_view name, int frame, double x, double y, double alpha,
                         double xscale, double yscale, double angle, Color tint) {
-    SpriteOp op;
-    op.name = name;
-    op.frame = frame;
-    op.x = x;
-    op.y = y;
-    op.xscale = xscale;
-    op.yscale = yscale;
-    op.angle = angle;
-    op.tint = tint;
-    op.alpha = alpha;
-    draw_list_.ops.emplace_back(op);
+    draw_list_.ops.emplace_back(SpriteOp{name, frame, x, y, xscale, yscale, angle, tint, alpha});
 }
 
-void World::draw_text(std::string text, Font font, double x, double y, Color color, double alpha) {
-    draw_list_.ops.emplace_back(TextOp{std::move(text), font, x, y, color, alpha});
+void World::draw_text(std::string_view text, Font font, double x, double y, Color color,
+                      double alpha) {
+    draw_list_.ops.emplace_back(TextOp{draw_list_.keep(text), font, x, y, color, alpha});
 }
 
 void World::draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha) {

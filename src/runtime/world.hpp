@@ -147,7 +147,7 @@ public:
     // --- drawing (content units) ----------------------------------------------------------
     void draw_sprite(std::string_view name, int frame, double x, double y, double alpha = 1,
                      double xscale = 1, double yscale = 1, double angle = 0, Color tint = white);
-    void draw_text(std::string text, Font font, double x, double y, Color color = white,
+    void draw_text(std::string_view text, Font font, double x, double y, Color color = white,
                    double alpha = 1);
     void draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha = 1);
     void draw_bar(double x1, double y1, double x2, double y2, double percent, Color back,
