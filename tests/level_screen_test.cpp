@@ -62,7 +62,7 @@ std::string describe(const rt::DrawOp& op) {
     }
     if (auto* t = std::get_if<rt::TextOp>(&op)) {
         std::snprintf(buf, sizeof buf, "text '%s' %s @%g,%g #%02x%02x%02x alpha %g",
-                      t->text.c_str(), t->font ? std::string(t->font->name).c_str() : "none", t->x,
+                      std::string(t->text).c_str(), t->font ? std::string(t->font->name).c_str() : "none", t->x,
                       t->y, t->color.r, t->color.g, t->color.b, t->alpha);
         return buf;
     }

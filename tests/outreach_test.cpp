@@ -261,7 +261,7 @@ std::vector<Label> labels(const Scenario& s) {
     std::vector<Label> out;
     for (auto& op : s.draw().ops)
         if (auto* t = std::get_if<rt::TextOp>(&op))
-            out.push_back({t->text, t->font, t->x, t->y, t->alpha});
+            out.push_back({std::string(t->text), t->font, t->x, t->y, t->alpha});
     return out;
 }
 
@@ -329,7 +329,7 @@ std::vector<Drawn> drawn(const Scenario& s) {
             out.push_back({"sprite " + std::string(p->name) + " " + std::to_string(p->frame), p->x,
                            p->y, p->alpha});
         else if (auto* t = std::get_if<rt::TextOp>(&op))
-            out.push_back({"text " + t->text, t->x, t->y, t->alpha});
+            out.push_back({"text " + std::string(t->text), t->x, t->y, t->alpha});
     }
     return out;
 }

@@ -322,7 +322,7 @@ TEST(Runtime, DrawsByDepthWithLayersAroundTheEntities) {
     for (auto& op : f.world.draw_list().ops) {
         if (auto* s = std::get_if<rt::SpriteOp>(&op))
             seen.push_back(s->from_corner ? "layer" : "?");
-        if (auto* t = std::get_if<rt::TextOp>(&op)) seen.push_back(t->text);
+        if (auto* t = std::get_if<rt::TextOp>(&op)) seen.emplace_back(t->text);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"layer", "2", "1", "3", "layer"}));
 }

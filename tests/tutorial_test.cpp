@@ -130,7 +130,7 @@ std::vector<op_view> card_ops(mesa& m) {
                                s->x, s->y});
         } else if (auto* t = std::get_if<rt::TextOp>(&op); t && in_card) {
             EXPECT_EQ(t->color, rt::white);
-            out.push_back({"text:" + t->text, t->x, t->y, t->font});
+            out.push_back({"text:" + std::string(t->text), t->x, t->y, t->font});
         }
     }
     return out;

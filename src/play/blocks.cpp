@@ -164,22 +164,15 @@ bool pieza_valor::perdida() const {
     return (x() + 30 <= izquierda && hspeed <= 0) || (x() - 30 >= derecha && hspeed >= 0);
 }
 
-namespace {
-// The value as written on a block, with an optional leading "x"; short enough for no allocation.
-std::string escrito(bool con_x, int numero) {
-    char buf[16];
-    char* p = buf;
-    if (con_x) *p++ = 'x';
-    p = std::to_chars(p, buf + sizeof buf, numero).ptr;
-    return std::string(buf, p);
-}
-}  // namespace
-
-std::string pieza_valor::texto() const { return escrito(false, numero); }
-
 void pieza_valor::on_draw() {
     world().draw_sprite(spr, spr_index, x(), y(), alpha);
-    world().draw_text(texto(), state().fuente_20, x(), y(), rt::black, alpha);
+    // Written straight into a buffer: every block draws its value every frame.
+    char buf[16];
+    char* p = buf;
+    if (shows_times_sign()) *p++ = 'x';
+    p = std::to_chars(p, buf + sizeof buf, numero).ptr;
+    world().draw_text(std::string_view(buf, static_cast<std::size_t>(p - buf)), state().fuente_20,
+                      x(), y(), rt::black, alpha);
 }
 
 void pieza_valor::describe(rt::FieldSink& out) const {
@@ -235,7 +228,7 @@ bool pieza_numeros::multiplica(const pieza_valor&, std::string_view) const {
     return spr == spr_pieza_multiple;
 }
 
-std::string pieza_numeros::texto() const { return escrito(spr == spr_pieza_multiple, numero); }
+bool pieza_numeros::shows_times_sign() const { return spr == spr_pieza_multiple; }
 
 // --- pieza_rainbow -------------------------------------------------------------------------------
 

@@ -86,7 +86,8 @@ protected:
     void arrastre(bool puede);
     // Whether this block, absorbing `other` that shows `other_look`, multiplies instead of adding.
     virtual bool multiplica(const pieza_valor& other, std::string_view other_look) const = 0;
-    virtual std::string texto() const;
+    // Whether the value is written with a leading "x".
+    virtual bool shows_times_sign() const { return false; }
 
 private:
     // The value and look the block held when this frame's contacts began: what the other block
@@ -124,7 +125,7 @@ public:
 
 protected:
     bool multiplica(const pieza_valor& other, std::string_view other_look) const override;
-    std::string texto() const override;
+    bool shows_times_sign() const override;
 
 private:
     bool mezcla_ = true;

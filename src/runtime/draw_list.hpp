@@ -1,8 +1,10 @@
 // The frame's draw list: what game code asked to draw, in order, in content units.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -39,9 +41,10 @@ struct SpriteOp {
     friend bool operator==(const SpriteOp&, const SpriteOp&) = default;
 };
 
-// Text centred horizontally and vertically on (x, y).
+// Text centred horizontally and vertically on (x, y). The characters belong to the draw list
+// that holds the op (DrawList::keep) or live as long as the program.
 struct TextOp {
-    std::string text;
+    std::string_view text;
     Font font = nullptr;
     double x = 0, y = 0;
     Color color = white;
@@ -68,12 +71,46 @@ struct BarOp {
 
 using DrawOp = std::variant<SpriteOp, TextOp, RectOp, BarOp>;
 
-struct DrawList {
+// Every op is plain data, so a frame's list is cleared and filled again without freeing or
+// allocating anything once it has grown to the size of a frame.
+class DrawList {
+public:
     std::vector<DrawOp> ops;
     // The view offset when the list was drawn; a screen change later in the frame resets the
     // world's view but not the picture of this frame.
     double view_x = 0, view_y = 0;
-    void clear() { ops.clear(); }
+
+    DrawList() = default;
+    DrawList(const DrawList& other);
+    DrawList& operator=(const DrawList& other);
+    DrawList(DrawList&&) noexcept = default;
+    DrawList& operator=(DrawList&&) noexcept = default;
+
+    // A copy of `text` that stays valid until the list is cleared.
+    std::string_view keep(std::string_view text) {
+        if (current_ < chunks_.size()) {
+            Chunk& c = chunks_[current_];
+            if (c.size - c.used >= text.size()) {
+                char* at = c.chars.get() + c.used;
+                std::copy(text.begin(), text.end(), at);
+                c.used += text.size();
+                return {at, text.size()};
+            }
+        }
+        return keep_in_new_chunk(text);
+    }
+    void clear();
+
+private:
+    // Characters in chunks that never move, so the views handed out stay valid as more come.
+    struct Chunk {
+        std::unique_ptr<char[]> chars;
+        std::size_t size = 0, used = 0;
+    };
+    std::string_view keep_in_new_chunk(std::string_view text);
+
+    std::vector<Chunk> chunks_;
+    std::size_t current_ = 0;
 };
 
 }  // namespace sumfall::rt

@@ -91,8 +91,7 @@ private:
     bool frozen_ = false;
     bool removed_ = false;
     std::array<int, timer_count> timers_{};
-    bool timers_running_ = false;    // some timer may be counting: the timer phase looks
-    unsigned long visit_stamp_ = 0;  // contact search: seen for the current entity
+    bool timers_running_ = false;  // some timer may be counting: the timer phase looks
 };
 
 }  // namespace sumfall::rt

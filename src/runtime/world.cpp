@@ -107,78 +107,24 @@ std::size_t World::live_count() const {
         std::count_if(all_.begin(), all_.end(), [](auto& e) { return !e->removed_; }));
 }
 
-// --- spatial index ----------------------------------------------------------------------------
-
-// The grid covers the bounds of every shape; it grows its cells rather than its cell count,
-// so a stray far-away entity never makes the grid huge.
-void World::rebuild_index() {
-    index_dirty_ = false;
-    for (auto& c : cells_) c.clear();
-    auto& shapes = index_shapes_;
-    shapes.clear();
-    Box b;
-    for (auto& e : all_)
-        if (!e->removed_ && e->bounds(b)) shapes.push_back({e.get(), b});
-    if (shapes.empty()) {
-        grid_w_ = grid_h_ = 0;
-        return;
-    }
-    Box all = shapes.front().box;
-    for (const Slot& s : shapes) {
-        all.left = std::min(all.left, s.box.left);
-        all.top = std::min(all.top, s.box.top);
-        all.right = std::max(all.right, s.box.right);
-        all.bottom = std::max(all.bottom, s.box.bottom);
-    }
-    constexpr int max_cells_per_axis = 64;
-    const double extent = std::max(all.right - all.left, all.bottom - all.top);
-    cell_ = std::max(64.0, extent / max_cells_per_axis);
-    inv_cell_ = 1.0 / cell_;
-    grid_x0_ = all.left;
-    grid_y0_ = all.top;
-    // Bounds wider than a double spans give an infinite cell and NaN spans: one cell then.
-    auto cells_across = [&](double span) {
-        const double n = std::ceil(span * inv_cell_);
-        return n >= 0 ? static_cast<int>(std::min<double>(n, max_cells_per_axis)) + 1 : 1;
-    };
-    grid_w_ = cells_across(all.right - all.left);
-    grid_h_ = cells_across(all.bottom - all.top);
-    cells_.resize(static_cast<std::size_t>(grid_w_ * grid_h_));
-    for (const Slot& s : shapes)
-        visit_cells(s.box, [&](std::vector<Slot>& cell) { cell.push_back(s); });
-}
-
-template <class F>
-void World::visit_cells(const Box& b, F&& f) {
-    if (grid_w_ == 0) return;
-    // Clamped while still a double, so a far or non-finite position cannot overflow the cast;
-    // NaN lands in cell 0. Truncation is floor here: anything before the origin clamps to 0.
-    auto cell_of = [](double t, int cells) {
-        if (!(t > 0)) return 0;
-        return t < cells - 1 ? static_cast<int>(t) : cells - 1;
-    };
-    auto col = [&](double v) { return cell_of((v - grid_x0_) * inv_cell_, grid_w_); };
-    auto row = [&](double v) { return cell_of((v - grid_y0_) * inv_cell_, grid_h_); };
-    const int c0 = col(b.left), c1 = col(b.right), r0 = row(b.top), r1 = row(b.bottom);
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) f(cells_[static_cast<std::size_t>(r * grid_w_ + c)]);
-}
+// --- queries --------------------------------------------------------------------------------
 
 namespace {
-bool overlaps(const Box& a, const Box& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-bool holds(const Box& b, double px, double py) {
-    return px >= b.left && px < b.right && py >= b.top && py < b.bottom;
-}
 bool takes_part(const Entity& e) { return !e.removed() && !e.frozen(); }
 }  // namespace
 
+const SpatialIndex& World::index() {
+    if (index_dirty_) {
+        index_.rebuild(all_);
+        index_dirty_ = false;
+    }
+    return index_;
+}
+
 Entity* World::find_at(double px, double py, const KindSet& kinds, const Entity* except) {
-    if (index_dirty_) rebuild_index();
     Entity* best = nullptr;
-    visit_cells(Box{px, py, px, py}, [&](std::vector<Slot>& cell) {
-        for (const Slot& s : cell) {
+    index().visit_point(px, py, [&](const std::vector<SpatialIndex::Slot>& cell) {
+        for (const auto& s : cell) {
             Entity* e = s.entity;
             if (!holds(s.box, px, py) || e == except || !takes_part(*e) ||
                 !kinds.test(static_cast<std::size_t>(e->kind_id_)))
@@ -198,10 +144,9 @@ Entity* World::meeting_at(const Entity& self, double x, double y, const KindSet&
         mine = {here.left - self.x_ + x, here.top - self.y_ + y, here.right - self.x_ + x,
                 here.bottom - self.y_ + y};
     }
-    if (index_dirty_) rebuild_index();
     Entity* best = nullptr;
-    visit_cells(mine, [&](std::vector<Slot>& cell) {
-        for (const Slot& s : cell) {
+    index().visit_box(mine, [&](const std::vector<SpatialIndex::Slot>& cell) {
+        for (const auto& s : cell) {
             Entity* e = s.entity;
             if (!overlaps(mine, s.box) || e == &self || !takes_part(*e) ||
                 !kinds.test(static_cast<std::size_t>(e->kind_id_)))
@@ -264,6 +209,7 @@ void World::start(std::string_view name) {
     join_pending();
 }
 
+// 9. The last requested screen change, restart or end takes effect.
 void World::apply_request() {
     const Request r = request_;
     request_ = Request::none;
@@ -297,21 +243,12 @@ void World::apply_request() {
 
 void World::draw_sprite(std::string_view name, int frame, double x, double y, double alpha,
                         double xscale, double yscale, double angle, Color tint) {
-    SpriteOp op;
-    op.name = name;
-    op.frame = frame;
-    op.x = x;
-    op.y = y;
-    op.xscale = xscale;
-    op.yscale = yscale;
-    op.angle = angle;
-    op.tint = tint;
-    op.alpha = alpha;
-    draw_list_.ops.emplace_back(op);
+    draw_list_.ops.emplace_back(SpriteOp{name, frame, x, y, xscale, yscale, angle, tint, alpha});
 }
 
-void World::draw_text(std::string text, Font font, double x, double y, Color color, double alpha) {
-    draw_list_.ops.emplace_back(TextOp{std::move(text), font, x, y, color, alpha});
+void World::draw_text(std::string_view text, Font font, double x, double y, Color color,
+                      double alpha) {
+    draw_list_.ops.emplace_back(TextOp{draw_list_.keep(text), font, x, y, color, alpha});
 }
 
 void World::draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha) {
@@ -331,11 +268,19 @@ void World::run_frame(const InputFrame& input) {
     if (ended_) return;
     ++frame_;
     join_pending();
+    input_ = input;  // 1. input
+    count_down_timers();
+    update_all();
+    move_all();
+    deliver_contacts();
+    advance_animations();
+    drop_removed();
+    draw_all();
+    apply_request();
+}
 
-    // 1. input
-    input_ = input;
-
-    // 2. timers count down; those reaching zero fire
+// 2. Timers count down; those reaching zero fire.
+void World::count_down_timers() {
     for (std::size_t i = 0, n = joined_; i < n; ++i) {
         Entity& e = *all_[i];
         if (!e.timers_running_) continue;
@@ -358,13 +303,17 @@ void World::run_frame(const InputFrame& input) {
                 std::any_of(e.timers_.begin(), e.timers_.end(), [](int left) { return left > 0; });
     }
     join_pending();
+}
 
-    // 3. updates, in creation order
+// 3. Updates, in creation order.
+void World::update_all() {
     for (std::size_t i = 0, n = joined_; i < n; ++i)
         if (takes_part(*all_[i])) all_[i]->on_update();
     join_pending();
+}
 
-    // 4. motion
+// 4. Motion: each entity moves by its speeds.
+void World::move_all() {
     for (std::size_t i = 0, n = joined_; i < n; ++i) {
         Entity& e = *all_[i];
         if (!takes_part(e) || (e.hspeed == 0 && e.vspeed == 0)) continue;
@@ -372,41 +321,34 @@ void World::run_frame(const InputFrame& input) {
         e.y_ += e.vspeed;
         index_dirty_ = true;
     }
+}
 
-    // 5. contacts: find every overlapping pair first, then deliver to both entities of each
-    // pair, so an entity removed by an earlier delivery still gets the ones found for it.
-    {
-        if (index_dirty_) rebuild_index();
-        auto& pairs = pairs_;
-        pairs.clear();
-        Box a;
-        for (std::size_t i = 0, n = joined_; i < n; ++i) {
-            Entity* e = all_[i].get();
-            if (!e->takes_contacts || !takes_part(*e) || !e->bounds(a)) continue;
-            ++stamp_;
-            visit_cells(a, [&](std::vector<Slot>& cell) {
-                for (const Slot& s : cell) {
-                    // Each pair once, from its older entity; an entity in several cells once.
-                    Entity* o = s.entity;
-                    if (o->serial_ <= e->serial_ || !o->takes_contacts || !takes_part(*o)) continue;
-                    if (o->visit_stamp_ == stamp_) continue;
-                    o->visit_stamp_ = stamp_;
-                    if (overlaps(a, s.box)) pairs.emplace_back(e, o);
-                }
-            });
-        }
-        std::sort(pairs.begin(), pairs.end(), [](auto& p, auto& q) {
-            return p.first->serial_ != q.first->serial_ ? p.first->serial_ < q.first->serial_
-                                                        : p.second->serial_ < q.second->serial_;
-        });
-        for (auto& [p, q] : pairs) {
-            p->on_contact(*q);
-            q->on_contact(*p);
-        }
+// 5. Contacts: find every overlapping pair first, then deliver to both entities of each pair,
+// so an entity removed by an earlier delivery still gets the ones found for it.
+void World::deliver_contacts() {
+    auto& pairs = pairs_;
+    pairs.clear();
+    index().each_overlapping_pair([](const Entity& e) { return e.takes_contacts && takes_part(e); },
+                                  [&](Entity& a, Entity& b) {
+                                      if (a.serial_ < b.serial_)
+                                          pairs.emplace_back(&a, &b);
+                                      else
+                                          pairs.emplace_back(&b, &a);
+                                  });
+    // Delivered in the order of the older entity's creation, then the younger's.
+    std::sort(pairs.begin(), pairs.end(), [](auto& p, auto& q) {
+        return p.first->serial_ != q.first->serial_ ? p.first->serial_ < q.first->serial_
+                                                    : p.second->serial_ < q.second->serial_;
+    });
+    for (auto& [p, q] : pairs) {
+        p->on_contact(*q);
+        q->on_contact(*p);
     }
     join_pending();
+}
 
-    // 6. animations advance; an animation that runs past its last image notifies its entity
+// 6. Animations advance; one that runs past its last image notifies its entity.
+void World::advance_animations() {
     for (std::size_t i = 0, n = joined_; i < n; ++i) {
         Entity& e = *all_[i];
         if (!takes_part(e) || e.image_speed == 0 || e.sprite.empty()) continue;
@@ -420,16 +362,20 @@ void World::run_frame(const InputFrame& input) {
         }
     }
     join_pending();
+}
 
-    // 7. removed entities are dropped
+// 7. Removed entities are dropped.
+void World::drop_removed() {
     if (std::any_of(all_.begin(), all_.end(), [](auto& e) { return e->removed_; })) {
         std::erase_if(all_, [](auto& e) { return e->removed_; });
         index_dirty_ = true;
     }
     join_pending();
+}
 
-    // 8. draw: background layers, entities by depth (deeper first, ties in creation order),
-    // then foreground layers
+// 8. Draw: background layers, entities by depth (deeper first, ties in creation order), then
+// foreground layers.
+void World::draw_all() {
     auto draw_layers = [&](bool foreground) {
         for (auto& l : layers) {
             if (l.image.empty() || l.foreground != foreground) continue;
@@ -444,27 +390,22 @@ void World::run_frame(const InputFrame& input) {
     draw_list_.view_x = view_x;
     draw_list_.view_y = view_y;
     draw_layers(false);
-    {
-        // A stable insertion sort of the creation order: entities mostly come in depth order
-        // already, so this is one pass plus a move for each entity out of place.
-        auto& order = draw_order_;
-        order.clear();
-        for (auto& e : all_) {
-            if (!takes_part(*e)) continue;
-            Entity* p = e.get();
-            std::size_t j = order.size();
-            order.push_back(p);
-            for (; j > 0 && order[j - 1]->depth < p->depth; --j) order[j] = order[j - 1];
-            order[j] = p;
-        }
-        for (Entity* e : order)
-            if (takes_part(*e)) e->on_draw();
+    // A stable insertion sort of the creation order: entities mostly come in depth order
+    // already, so this is one pass plus a move for each entity out of place.
+    auto& order = draw_order_;
+    order.clear();
+    for (auto& e : all_) {
+        if (!takes_part(*e)) continue;
+        Entity* p = e.get();
+        std::size_t j = order.size();
+        order.push_back(p);
+        for (; j > 0 && order[j - 1]->depth < p->depth; --j) order[j] = order[j - 1];
+        order[j] = p;
     }
+    for (Entity* e : order)
+        if (takes_part(*e)) e->on_draw();
     draw_layers(true);
     join_pending();
-
-    // 9. the last requested screen change, restart or end
-    apply_request();
 }
 
 }  // namespace sumfall::rt

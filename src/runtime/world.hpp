@@ -21,6 +21,7 @@
 #include "runtime/events.hpp"
 #include "runtime/input.hpp"
 #include "runtime/random.hpp"
+#include "runtime/spatial_index.hpp"
 #include "runtime/sprites.hpp"
 
 namespace sumfall::rt {
@@ -146,7 +147,7 @@ public:
     // --- drawing (content units) ----------------------------------------------------------
     void draw_sprite(std::string_view name, int frame, double x, double y, double alpha = 1,
                      double xscale = 1, double yscale = 1, double angle = 0, Color tint = white);
-    void draw_text(std::string text, Font font, double x, double y, Color color = white,
+    void draw_text(std::string_view text, Font font, double x, double y, Color color = white,
                    double alpha = 1);
     void draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha = 1);
     void draw_bar(double x1, double y1, double x2, double y2, double percent, Color back,
@@ -164,11 +165,18 @@ private:
     void adopt(std::unique_ptr<Entity> e, std::string_view kind, double x, double y);
     void join_pending();
     void set_up(std::string_view name);
-    void apply_request();
     void mark_moved() { index_dirty_ = true; }
-    void rebuild_index();
-    template <class F>
-    void visit_cells(const Box& b, F&& f);
+    const SpatialIndex& index();
+
+    // The frame's phases, in the order run_frame calls them.
+    void count_down_timers();
+    void update_all();
+    void move_all();
+    void deliver_contacts();
+    void advance_animations();
+    void drop_removed();
+    void draw_all();
+    void apply_request();
 
     Owner& owner_;
     const SpriteSet& sprites_;
@@ -193,22 +201,13 @@ private:
     std::string request_screen_;
     bool ended_ = false;
 
-    // Uniform grid over the shapes, rebuilt lazily after anything moved, came or went. Each
-    // slot keeps the shape it had when indexed.
-    struct Slot {
-        Entity* entity;
-        Box box;
-    };
+    // Rebuilt lazily after anything moved, came or went.
+    SpatialIndex index_;
     bool index_dirty_ = true;
-    double cell_ = 64, inv_cell_ = 1.0 / 64, grid_x0_ = 0, grid_y0_ = 0;
-    int grid_w_ = 0, grid_h_ = 0;
-    std::vector<std::vector<Slot>> cells_;
-    std::vector<Slot> index_shapes_;
 
     // Reused every frame, so a frame allocates nothing once the screen has filled.
     std::vector<std::pair<Entity*, Entity*>> pairs_;
     std::vector<Entity*> draw_order_;
-    unsigned long stamp_ = 0;
 };
 
 }  // namespace sumfall::rt

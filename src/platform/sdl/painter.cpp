@@ -178,14 +178,15 @@ TTF_Font* Painter::font(const rt::FontDesc& desc, int pixel_size) {
 }
 
 const Painter::Texture& Painter::text_texture(const rt::FontDesc& desc, int pixel_size,
-                                              const std::string& text) {
+                                              std::string_view text_view) {
     std::string key(desc.pattern);
     key += '\x1f';
     key += std::to_string(pixel_size);
     key += '\x1f';
-    key += text;
+    key += text_view;
     auto it = text_cache_.find(key);
     if (it == text_cache_.end()) {
+        const std::string text(text_view);  // SDL_ttf wants it NUL-terminated
         // Rendered in white; the op's colour is applied as a colour mod, so one texture
         // serves every colour of the same text.
         TTF_Font* f = font(desc, pixel_size);

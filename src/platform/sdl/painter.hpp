@@ -56,7 +56,7 @@ private:
     double py(double y) const { return geo_.top + (y - view_y_) * geo_.scale; }
 
     const Texture& sprite_texture(const rt::SpriteInfo& info, int frame, int w, int h);
-    const Texture& text_texture(const rt::FontDesc& font, int pixel_size, const std::string& text);
+    const Texture& text_texture(const rt::FontDesc& font, int pixel_size, std::string_view text);
     TTF_Font* font(const rt::FontDesc& desc, int pixel_size);
     void drop_textures();
     void trim(std::unordered_map<std::string, Texture>& cache, std::size_t bound);
