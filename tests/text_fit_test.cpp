@@ -68,7 +68,7 @@ TEST_F(CardFit, EveryRowOfEveryLanguageFitsInsideTheCard) {
             if (!t || t->x != 240 || !row_ys.count(t->y)) continue;
             ++rows;
             for (double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
-                const double w = width(*t->font, t->text, scale);
+                const double w = width(*t->font, std::string(t->text), scale);
                 EXPECT_GE(t->x - w / 2, card_left)
                     << "language " << id << ", row at y " << t->y << " \"" << t->text << "\" in "
                     << t->font->pattern << " " << t->font->size << ": " << w
