@@ -6,6 +6,7 @@
 
 #include "app/trace.hpp"
 #include "app_probe.hpp"
+#include "platform/json.hpp"
 #include "scenario.hpp"
 
 namespace sumfall::test {
@@ -13,12 +14,12 @@ namespace {
 
 std::string str(std::string_view s) {
     std::string out;
-    app::json_string(out, s);
+    platform::json_string(out, s);
     return out;
 }
 std::string num(double v) {
     std::string out;
-    app::json_number(out, v);
+    platform::json_number(out, v);
     return out;
 }
 

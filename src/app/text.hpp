@@ -1,4 +1,4 @@
-// Text checks shared by the trace and the program's error lines.
+// The program's error lines.
 #pragma once
 
 #include <cstddef>
@@ -6,9 +6,6 @@
 #include <string_view>
 
 namespace sumfall::app {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when none starts there.
-std::size_t utf8_length(std::string_view s, std::size_t i);
 
 // "sumfall: MESSAGE\n" for standard error. Control bytes (a newline too) and bytes that are no
 // valid UTF-8 show as \xNN, so a name from the command line or a file can neither break the

@@ -1,14 +1,15 @@
-// Trace lines: a small hand-written JSON writer over the game's state, entities and events.
+// Trace lines: the game's state, entities, events and draw list through the JSON writer.
 #include "app/trace.hpp"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
-#include "app/text.hpp"
+#include "platform/json.hpp"
 #include "state/game.hpp"
 
 namespace sumfall::app {
+
+using platform::json_number;
+using platform::json_string;
 
 namespace {
 
@@ -40,75 +41,6 @@ private:
 };
 
 }  // namespace
-
-void json_string(std::string& out, std::string_view text) {
-    out += '"';
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                ++i;
-                continue;
-            case '\\':
-                out += "\\\\";
-                ++i;
-                continue;
-            case '\n':
-                out += "\\n";
-                ++i;
-                continue;
-            case '\r':
-                out += "\\r";
-                ++i;
-                continue;
-            case '\t':
-                out += "\\t";
-                ++i;
-                continue;
-            case '\b':
-                out += "\\b";
-                ++i;
-                continue;
-            case '\f':
-                out += "\\f";
-                ++i;
-                continue;
-            default:
-                break;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            ++i;
-            continue;
-        }
-        const std::size_t n = utf8_length(text, i);
-        if (n == 0) {
-            out += "\\ufffd";  // a stray byte would make the line invalid JSON
-            ++i;
-        } else {
-            out.append(text.substr(i, n));
-            i += n;
-        }
-    }
-    out += '"';
-}
-
-void json_number(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    if (v == std::floor(v) && std::fabs(v) < 9.0e15) {
-        out += std::to_string(static_cast<long long>(v));  // also turns -0 into 0
-        return;
-    }
-    char buf[64];
-    auto [end, err] = std::to_chars(buf, buf + sizeof buf, v);  // shortest exact form
-    out.append(buf, err == std::errc{} ? end : buf);
-}
 
 void json_value(std::string& out, const rt::Value& v) {
     if (auto* b = std::get_if<bool>(&v))

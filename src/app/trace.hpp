@@ -15,9 +15,7 @@ class Game;
 
 namespace sumfall::app {
 
-// JSON pieces, appended to `out`.
-void json_string(std::string& out, std::string_view text);  // quoted, escaped, UTF-8 checked
-void json_number(std::string& out, double v);               // whole values without a point
+// JSON pieces, appended to `out` (strings and numbers: platform/json.hpp).
 void json_value(std::string& out, const rt::Value& v);
 void json_draw_op(std::string& out, const rt::DrawOp& op);
 

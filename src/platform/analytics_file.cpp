@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/json.hpp"
+
 namespace sumfall::platform {
 
 namespace {
@@ -14,40 +16,6 @@ class NoAnalytics final : public Analytics {
 public:
     void event(std::string_view) override {}
 };
-
-void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xf];
-                } else {
-                    out += ch;  // UTF-8 passes through whole
-                }
-        }
-    }
-    out += '"';
-}
 
 }  // namespace
 
@@ -71,7 +39,7 @@ std::string analytics_line(std::chrono::system_clock::time_point time, std::stri
     line.append(stamp, n);
     line += fraction;
     line += "\",\"event\":";
-    append_json_string(line, name);
+    json_string(line, name);
     line += '}';
     return line;
 }
