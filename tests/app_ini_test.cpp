@@ -1,9 +1,15 @@
 // The INI file: missing files open empty, numbers round-trip, unknown keys survive, and a
 // failed store leaves the old file whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
 
 #include "platform/ini_file.hpp"
@@ -60,15 +66,105 @@ TEST(AppIni, NumbersRoundTripAndUnknownKeysSurvive) {
     EXPECT_TRUE(again.close());
 }
 
-TEST(AppIni, FailedStoreReportsFalseAndKeepsTheOldFile) {
+// What the disk can refuse, as the real file system meets it: the store says so and why,
+// and leaves whatever stood there as it was.
+TEST(AppIni, FailedStoresSayWhyAndKeepWhatWasThere) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempDir&)> prepare;  // gives the save folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder in place of the file",
+         [](const TempDir& d) {
+             fs::create_directory(d.path / "data.ini");
+             return d.path.string();
+         },
+         "Is a directory"},
+        {"a file in place of the folder",
+         [](const TempDir& d) {
+             d.write("plain", "x");
+             return (d.path / "plain").string();
+         },
+         "cannot make the folder"},
+        {"a file in place of a parent folder",
+         [](const TempDir& d) {
+             d.write("plain", "x");
+             return (d.path / "plain" / "save").string();
+         },
+         "cannot make the folder"},
+    };
+    for (const Case& c : cases) {
+        TempDir d;
+        const std::string folder = c.prepare(d);
+        IniFile ini(folder);
+        ini.open("data.ini");
+        ini.write_real("SEC1", "mundo_01", 110);
+        EXPECT_FALSE(ini.close()) << c.name;
+        EXPECT_NE(ini.error().find(c.reason), std::string::npos) << c.name << ": " << ini.error();
+        EXPECT_EQ(ini.error().find(folder), std::string::npos) << "no path in the reason";
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(d.path))
+            names.push_back(fs::relative(e.path(), d.path).string());
+        EXPECT_EQ(names.size(), 1u) << c.name << ": " << testing::PrintToString(names);
+    }
+}
+
+// Root writes where it likes, so only another user sees the folder refuse.
+TEST(AppIni, AnUnwritableFolderIsReported) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir d;
     d.write("data.ini", "[SEC1]\nmundo_01=105\n");
-    fs::create_directory(d.path / "data.ini.tmp");  // the temporary file cannot be made
+    fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
     IniFile ini(d.path.string());
     ini.open("data.ini");
     ini.write_real("SEC1", "mundo_01", 110);
     EXPECT_FALSE(ini.close());
+    EXPECT_NE(ini.error().find("Permission denied"), std::string::npos) << ini.error();
+    fs::permissions(d.path, fs::perms::owner_all);
     EXPECT_EQ(d.read("data.ini"), "[SEC1]\nmundo_01=105\n");
+}
+
+TEST(AppIni, AFullDiskIsReportedByTheRealWrite) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const auto ec = real_file_system()->write_synced("/dev/full", "[SEC1]\nmundo_01=105\n");
+    EXPECT_EQ(ec, std::make_error_code(std::errc::no_space_on_device)) << ec.message();
+}
+
+// Each store writes a file of its own, so two stores cannot write into one; the name every
+// store once shared no longer stands in the way.
+TEST(AppIni, EveryStoreWritesATemporaryFileOfItsOwn) {
+    TempDir d;
+    auto files = real_file_system();
+    fs::path first, second;
+    ASSERT_FALSE(files->make_temporary(d.path / "data.ini", first));
+    ASSERT_FALSE(files->make_temporary(d.path / "data.ini", second));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.parent_path(), d.path);
+    EXPECT_EQ(first.filename().string().rfind("data.ini.tmp-", 0), 0u) << first;
+    EXPECT_TRUE(fs::is_regular_file(first));
+    EXPECT_TRUE(fs::is_regular_file(second));
+
+    fs::create_directory(d.path / "data.ini.tmp");
+    IniFile ini(d.path.string());
+    ini.open("data.ini");
+    ini.write_real("SEC1", "mundo_01", 110);
+    EXPECT_TRUE(ini.close()) << ini.error();
+    EXPECT_NE(d.read("data.ini").find("110"), std::string::npos);
+}
+
+TEST(AppIni, LeftoversOfKilledStoresAreRemovedAndNothingElse) {
+    TempDir d;
+    for (const char* name :
+         {"data.ini", "data.ini.tmp", "data.ini.tmp-0123456789", "data.ini.tmp-zz", "data.ini.tmpx",
+          "other.ini.tmp-0123456789", "analytics.jsonl", "sumfall.lock"})
+        d.write(name, "x");
+    IniFile ini(d.path.string());
+    ini.remove_leftovers("data.ini");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(d.path)) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"data.ini", "data.ini.tmpx", "other.ini.tmp-0123456789",
+                                            "analytics.jsonl", "sumfall.lock"}));
 }
 
 TEST(AppIni, MissingSaveFolderIsCreatedOnStore) {
@@ -78,6 +174,161 @@ TEST(AppIni, MissingSaveFolderIsCreatedOnStore) {
     ini.write_real("SEC7", "language", 2);
     EXPECT_TRUE(ini.close());
     EXPECT_TRUE(fs::exists(d.path / "a" / "b" / "data.ini"));
+}
+
+// Files held in memory, for the many stores of the tests below.
+class MemoryFiles : public FileSystem {
+public:
+    std::map<fs::path, std::string> files;
+
+    std::optional<std::string> read(const fs::path& f) override {
+        auto it = files.find(f);
+        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    std::error_code make_folder(const fs::path&) override { return {}; }
+    std::error_code make_temporary(const fs::path& f, fs::path& temp) override {
+        temp = f;
+        temp += ".tmp-" + std::to_string(++made_);
+        files[temp];
+        return {};
+    }
+    std::error_code write_synced(const fs::path& f, std::string_view text) override {
+        files[f] = std::string(text);
+        return {};
+    }
+    std::error_code rename(const fs::path& a, const fs::path& b) override {
+        files[b] = files[a];
+        files.erase(a);
+        return {};
+    }
+    std::error_code sync_folder(const fs::path&) override { return {}; }
+    void remove(const fs::path& f) override { files.erase(f); }
+    std::vector<std::string> list(const fs::path&) override { return {}; }
+
+private:
+    int made_ = 0;
+};
+
+// One store as the game makes it, over a file holding `bytes`: what it reads, what it leaves.
+struct Store {
+    std::string text;  // the file afterwards
+    double mundo_01, language, other;
+};
+Store store_once(const std::string& bytes) {
+    auto memory = std::make_unique<MemoryFiles>();
+    MemoryFiles& files = *memory;
+    files.files["./data.ini"] = bytes;
+    IniFile ini("", std::move(memory));
+    ini.open("data.ini");
+    Store out{};
+    out.mundo_01 = ini.read_real("SEC11", "global.mundo_01", -1);
+    out.language = ini.read_real("SEC7", "global.language", -1);
+    out.other = ini.read_real("OTHER", "kept", -1);
+    ini.write_real("SEC11", "global.mundo_01", out.mundo_01 < 0 ? 101 : out.mundo_01);
+    ini.write_real("SEC7", "global.language", out.language < 0 ? 0 : out.language);
+    EXPECT_TRUE(ini.close());
+    out.text = files.files["./data.ini"];
+    return out;
+}
+
+// No byte hides what follows it: a NUL, a stray "[" or a line break anywhere in the first
+// sections leaves the keys of the later lines readable.
+TEST(AppIni, NoByteHidesTheLinesAfterIt) {
+    const std::string file =
+        "[SEC1]\nglobal.stage = 1\n[SEC11]\nglobal.mundo_01 = 110\n[OTHER]\nkept = 7\n"
+        "[SEC7]\nglobal.language = 3\n";
+    const std::size_t other = file.find("[OTHER]");
+    for (int b = 0; b < 256; ++b) {
+        // In the first header and key, and in the header and the line of global.mundo_01.
+        const std::size_t sec11 = file.find("[SEC11]");
+        for (std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{7}, std::size_t{13},
+                               sec11, sec11 + 3, other - 1}) {
+            std::string damaged = file;
+            damaged.insert(at, 1, static_cast<char>(b));
+            const Store s = store_once(damaged);
+            EXPECT_EQ(s.language, 3) << "byte " << b << " at " << at;
+            EXPECT_EQ(s.other, 7) << "byte " << b << " at " << at;
+            if (at < sec11) {
+                EXPECT_EQ(s.mundo_01, 110) << "byte " << b << " at " << at;
+            }
+            // ... and the store keeps them.
+            EXPECT_NE(s.text.find("kept = 7"), std::string::npos) << "byte " << b << s.text;
+        }
+    }
+}
+
+// A file the game stored, read and stored again unchanged, gives the same bytes, whatever it
+// first held: fragments of sections, keys, comments, blanks, NULs and stray bytes.
+TEST(AppIni, StoringWhatWasReadGivesTheSameBytes) {
+    const std::vector<std::string> pieces = {"[SEC11]",
+                                             "[sec11",
+                                             "[SEC7]",
+                                             "[OTHER",
+                                             "[OTHER]",
+                                             "[]",
+                                             "[ a ] b",
+                                             "]",
+                                             "[",
+                                             "global.mundo_01 = 105",
+                                             "GLOBAL.MUNDO_01=107",
+                                             "global.language=2",
+                                             "kept = 1",
+                                             "=x",
+                                             "k=",
+                                             "k",
+                                             "; note",
+                                             "# note",
+                                             " \t",
+                                             "\xEF\xBB\xBF",
+                                             "\xFF\xFE",
+                                             "a=b=c",
+                                             "[SEC7]]",
+                                             "<<<END",
+                                             "\"q\" = \"v\""};
+    const std::vector<std::string> breaks = {"\n", "\r\n", "\r", std::string(1, '\0'), ""};
+    std::mt19937 random(9);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 500; ++round) {
+        std::string bytes;
+        const int lines = static_cast<int>(random() % 12);
+        for (int i = 0; i < lines; ++i) {
+            bytes += random() % 8 ? pick(pieces) : std::string(1, static_cast<char>(random()));
+            bytes += pick(breaks);
+        }
+        const Store first = store_once(bytes);
+        const Store second = store_once(first.text);
+        EXPECT_EQ(second.text, first.text) << testing::PrintToString(bytes);
+        EXPECT_EQ(second.mundo_01, first.mundo_01 < 0 ? 101 : first.mundo_01);
+        EXPECT_EQ(store_once(second.text).text, first.text);
+    }
+}
+
+TEST(AppIni, AnUnclosedSectionDoesNotGrowTheFile) {
+    std::string text = "[SEC13\nglobal.mundo_03=305\n[SEC11]\nglobal.mundo_01 = 105\n";
+    const std::string first = store_once(text).text;
+    EXPECT_EQ(store_once(first).text, first);
+    EXPECT_NE(first.find("[SEC13"), std::string::npos) << first;  // kept, as a note
+}
+
+// The game's names are written as the game spells them, once, whatever case the file had.
+TEST(AppIni, NamesReadInAnotherCaseAreWrittenAsTheGameSpellsThem) {
+    const Store s = store_once(
+        "; mine\n[sec11]\n; the first world\nGLOBAL.MUNDO_01 = 110\nglobal.note = 7\n"
+        "[Sec7]\nGlobal.Language = 4\n[other]\nKept = 2\n");
+    EXPECT_EQ(s.mundo_01, 110);
+    EXPECT_EQ(s.language, 4);
+    EXPECT_EQ(s.other, 2);
+    EXPECT_EQ(s.text.find("sec11"), std::string::npos) << s.text;
+    EXPECT_EQ(s.text.find("MUNDO"), std::string::npos) << s.text;
+    EXPECT_EQ(s.text.find("Sec7"), std::string::npos) << s.text;
+    for (const char* once :
+         {"[SEC11]\n", "global.mundo_01 = 110\n", "[SEC7]\n", "global.language = 4\n",
+          "global.note = 7\n", "; the first world\n", "[other]\n", "Kept = 2\n"}) {
+        const auto at = s.text.find(once);
+        EXPECT_NE(at, std::string::npos) << once << s.text;
+        EXPECT_EQ(s.text.find(once, at + 1), std::string::npos) << once << s.text;
+    }
+    EXPECT_EQ(store_once(s.text).text, s.text);
 }
 
 TEST(AppIni, NumberText) {

@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -23,6 +25,8 @@ namespace fs = std::filesystem;
 // --- the real file system ----------------------------------------------------------------
 
 namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
 
 class PosixFileSystem : public FileSystem {
 public:
@@ -37,47 +41,79 @@ public:
         return std::move(text).str();
     }
 
-    bool make_folder(const fs::path& folder) override {
-        if (folder.empty()) return true;
+    std::error_code make_folder(const fs::path& folder) override {
+        if (folder.empty()) return {};
         std::error_code ec;
         fs::create_directories(folder, ec);
-        return fs::is_directory(folder, ec);
+        if (fs::is_directory(folder)) return {};
+        return ec ? ec : std::make_error_code(std::errc::not_a_directory);
     }
 
-    bool write_synced(const fs::path& file, std::string_view text) override {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        bool ok = true;
+    std::error_code make_temporary(const fs::path& file, fs::path& temporary) override {
+        static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+        // O_EXCL makes the name ours even when another store drew the same suffix.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string suffix = ".tmp-";
+            for (int i = 0; i < 10; ++i) suffix += digits[random_() % 36];
+            fs::path candidate = file;
+            candidate += suffix;
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                ::close(fd);
+                temporary = std::move(candidate);
+                return {};
+            }
+            if (errno != EEXIST) return last_error();
+        }
+        return std::make_error_code(std::errc::file_exists);
+    }
+
+    std::error_code write_synced(const fs::path& file, std::string_view text) override {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) return last_error();
+        std::error_code ec;
         std::size_t done = 0;
-        while (ok && done < text.size()) {
+        while (!ec && done < text.size()) {
             const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
             if (n > 0)
                 done += static_cast<std::size_t>(n);
             else if (n < 0 && errno == EINTR)
                 continue;
             else
-                ok = false;
+                ec = n < 0 ? last_error() : std::make_error_code(std::errc::io_error);
         }
-        ok = ok && ::fsync(fd) == 0;
+        if (!ec && ::fsync(fd) != 0) ec = last_error();
         // A failed close can be the first report of a failed write.
-        ok = ::close(fd) == 0 && ok;
-        return ok;
+        if (::close(fd) != 0 && !ec) ec = last_error();
+        return ec;
     }
 
-    bool rename(const fs::path& from, const fs::path& to) override {
-        return ::rename(from.c_str(), to.c_str()) == 0;
+    std::error_code rename(const fs::path& from, const fs::path& to) override {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code{} : last_error();
     }
 
-    bool sync_folder(const fs::path& folder) override {
+    std::error_code sync_folder(const fs::path& folder) override {
         const int fd =
             ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool ok = ::fsync(fd) == 0;
+        if (fd < 0) return last_error();
+        std::error_code ec;
+        if (::fsync(fd) != 0) ec = last_error();
         ::close(fd);
-        return ok;
+        return ec;
     }
 
     void remove(const fs::path& file) override { ::unlink(file.c_str()); }
+
+    std::vector<std::string> list(const fs::path& folder) override {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
+        return names;
+    }
+
+private:
+    std::random_device random_;
 };
 
 }  // namespace
@@ -88,11 +124,79 @@ std::unique_ptr<FileSystem> real_file_system() { return std::make_unique<PosixFi
 
 struct IniFile::Impl {
     std::unique_ptr<FileSystem> files;
-    CSimpleIniA ini{true};  // UTF-8, one value per key
+    CSimpleIniA ini{true};  // UTF-8, one value per key, names in any letter case
     fs::path path;
     bool is_open = false;
     bool dirty = false;
+    std::string error;
+
+    bool fail(std::string_view step, std::error_code ec) {
+        error = std::string(step) + ": " + ec.message();
+        return false;
+    }
+    void name_section_exactly(const std::string& section);
+    void name_key_exactly(const std::string& section, const std::string& key);
 };
+
+namespace {
+
+bool same_ignoring_case(const char* a, std::string_view b) {
+    // As the store compares names: ASCII letters only.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::size_t i = 0;
+    for (; a[i] && i < b.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return !a[i] && i == b.size();
+}
+
+std::optional<std::string> copy_of(const char* text) {
+    return text ? std::optional<std::string>(text) : std::nullopt;
+}
+const char* c_str(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+}  // namespace
+
+// A section found in another letter case is stored afresh under the exact name, with its keys
+// and comments, so that the file holds the name the game writes.
+void IniFile::Impl::name_section_exactly(const std::string& section) {
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const auto& entry : sections) {
+        if (!same_ignoring_case(entry.pItem, section) || section == entry.pItem) continue;
+        struct Key {
+            std::string name, value;
+            std::optional<std::string> comment;
+        };
+        const std::string old_name = entry.pItem;
+        const std::optional<std::string> comment = copy_of(entry.pComment);
+        CSimpleIniA::TNamesDepend names;
+        ini.GetAllKeys(old_name.c_str(), names);
+        names.sort(CSimpleIniA::Entry::LoadOrder());
+        std::vector<Key> keys;
+        for (const auto& k : names)
+            keys.push_back(
+                {k.pItem, ini.GetValue(old_name.c_str(), k.pItem, ""), copy_of(k.pComment)});
+        ini.Delete(old_name.c_str(), nullptr);
+        ini.SetValue(section.c_str(), nullptr, nullptr, c_str(comment));
+        for (const Key& k : keys)
+            ini.SetValue(section.c_str(), k.name.c_str(), k.value.c_str(), c_str(k.comment));
+        return;
+    }
+}
+
+void IniFile::Impl::name_key_exactly(const std::string& section, const std::string& key) {
+    CSimpleIniA::TNamesDepend names;
+    ini.GetAllKeys(section.c_str(), names);
+    for (const auto& k : names) {
+        if (!same_ignoring_case(k.pItem, key) || key == k.pItem) continue;
+        const std::optional<std::string> comment = copy_of(k.pComment);
+        const std::string old_name = k.pItem;
+        const std::string value = ini.GetValue(section.c_str(), old_name.c_str(), "");
+        ini.Delete(section.c_str(), old_name.c_str());
+        ini.SetValue(section.c_str(), key.c_str(), value.c_str(), c_str(comment));
+        return;
+    }
+}
 
 IniFile::IniFile(std::string folder) : IniFile(std::move(folder), real_file_system()) {}
 
@@ -109,9 +213,38 @@ void IniFile::open(std::string_view file) {
     impl_->is_open = true;
     impl_->dirty = false;
     // A missing or unreadable file opens empty; what it held is only replaced if we store later.
-    if (auto text = impl_->files->read(impl_->path)) {
-        if (impl_->ini.LoadData(text->data(), text->size()) < 0) impl_->ini.Reset();
+    if (auto bytes = impl_->files->read(impl_->path)) {
+        const std::string text = ini_readable_text(*bytes);
+        if (impl_->ini.LoadData(text.data(), text.size()) < 0) impl_->ini.Reset();
     }
+}
+
+std::string ini_readable_text(std::string_view bytes) {
+    // The store stops at a NUL, lets an unclosed "[" reach into the next line (the name takes
+    // in a line break and the file grows at every store) and adds blank lines for a "[]" at
+    // every store: none of these reaches it.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (bytes.substr(0, bom.size()) == bom) bytes.remove_prefix(bom.size());
+    std::string text;
+    text.reserve(bytes.size() + 16);
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end =
+            std::min(bytes.find_first_of(std::string_view("\r\n\0", 3), start), bytes.size());
+        const std::string_view line = bytes.substr(start, end - start);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] == '[') {
+            // A header with no "]" or no name; the name without it would be the file's top.
+            const std::size_t close = line.find(']', first);
+            if (close == std::string_view::npos ||
+                line.find_first_not_of(" \t", first + 1) == close)
+                text += "; ";
+        }
+        text += line;
+        if (end < bytes.size()) text += bytes[end] == '\0' ? '\n' : bytes[end];
+        start = end + 1;
+    }
+    return text;
 }
 
 namespace {
@@ -146,30 +279,72 @@ double IniFile::read_real(std::string_view section, std::string_view key, double
 
 void IniFile::write_real(std::string_view section, std::string_view key, double value) {
     if (!impl_->is_open) return;
-    impl_->ini.SetValue(std::string(section).c_str(), std::string(key).c_str(),
-                        ini_number_text(value).c_str());
+    const std::string s(section), k(key);
+    impl_->name_section_exactly(s);
+    impl_->name_key_exactly(s, k);
+    impl_->ini.SetValue(s.c_str(), k.c_str(), ini_number_text(value).c_str());
     impl_->dirty = true;
 }
+
+namespace {
+// The text to store: the one that reading back and storing again gives unchanged. The store's
+// own text can still move a note between the top of the file and its first section, or drop
+// a line it cannot read; a round or two more settles it.
+bool stable_text(const CSimpleIniA& ini, std::string& text) {
+    if (ini.Save(text) < 0) return false;
+    for (int round = 0; round < 3; ++round) {
+        CSimpleIniA again(true);
+        const std::string readable = ini_readable_text(text);
+        std::string next;
+        if (again.LoadData(readable.data(), readable.size()) < 0 || again.Save(next) < 0)
+            return false;
+        if (next == text) return true;
+        text = std::move(next);
+    }
+    return true;
+}
+}  // namespace
 
 bool IniFile::close() {
     if (!impl_->is_open) return true;
     impl_->is_open = false;
     if (!impl_->dirty) return true;
     impl_->dirty = false;
+    impl_->error.clear();
 
     std::string text;
-    if (impl_->ini.Save(text) < 0) return false;
-    FileSystem& files = *impl_->files;
-    const fs::path folder = impl_->path.parent_path();
-    fs::path temp = impl_->path;
-    temp += ".tmp";
-    if (!files.make_folder(folder)) return false;
-    if (!files.write_synced(temp, text) || !files.rename(temp, impl_->path)) {
-        files.remove(temp);
+    if (!stable_text(impl_->ini, text)) {
+        impl_->error = "the text could not be made";
         return false;
     }
+    FileSystem& files = *impl_->files;
+    const fs::path folder = impl_->path.parent_path();
+    if (auto ec = files.make_folder(folder)) return impl_->fail("cannot make the folder", ec);
+    fs::path temp;
+    if (auto ec = files.make_temporary(impl_->path, temp))
+        return impl_->fail("cannot make a temporary file", ec);
+    if (auto ec = files.write_synced(temp, text)) {
+        files.remove(temp);
+        return impl_->fail("cannot write the new file", ec);
+    }
+    if (auto ec = files.rename(temp, impl_->path)) {
+        files.remove(temp);
+        return impl_->fail("cannot put the new file in place", ec);
+    }
     // The new file is in place; without the folder's flush a power cut could still undo it.
-    return files.sync_folder(folder);
+    if (auto ec = files.sync_folder(folder))
+        return impl_->fail("the new file is in place, but flushing the folder failed", ec);
+    return true;
+}
+
+std::string IniFile::error() const { return impl_->error; }
+
+void IniFile::remove_leftovers(std::string_view file) {
+    const std::string name(file);
+    const std::string tmp = name + ".tmp";  // also the one name every store used to write
+    const fs::path folder(folder_.empty() ? "." : folder_);
+    for (const std::string& entry : impl_->files->list(folder))
+        if (entry == tmp || entry.rfind(tmp + "-", 0) == 0) impl_->files->remove(folder / entry);
 }
 
 std::string ini_number_text(double value) {

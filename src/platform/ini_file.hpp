@@ -6,26 +6,37 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "platform/services.hpp"
 
 namespace sumfall::platform {
 
-// The few file operations a store needs, so a test can make any of them fail.
+// The few file operations a store needs, so a test can make any of them fail. Each returns
+// what went wrong, or an empty error_code.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
     // The whole file, or nothing when it is missing or cannot be read.
     virtual std::optional<std::string> read(const std::filesystem::path& file) = 0;
     // Creates the folder and its parents when they are missing.
-    virtual bool make_folder(const std::filesystem::path& folder) = 0;
-    // Writes `text` to `file` (created or truncated) and flushes it to the disk.
-    virtual bool write_synced(const std::filesystem::path& file, std::string_view text) = 0;
+    virtual std::error_code make_folder(const std::filesystem::path& folder) = 0;
+    // Creates a new, empty file of this store's own beside `file`: "<file>.tmp-" and a suffix
+    // that no other file in the folder has, so that two stores never write the same file.
+    virtual std::error_code make_temporary(const std::filesystem::path& file,
+                                           std::filesystem::path& temporary) = 0;
+    // Writes `text` to `file` (truncated) and flushes it to the disk.
+    virtual std::error_code write_synced(const std::filesystem::path& file,
+                                         std::string_view text) = 0;
     // Replaces `to` by `from` in one step.
-    virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual std::error_code rename(const std::filesystem::path& from,
+                                   const std::filesystem::path& to) = 0;
     // Flushes the folder's entries (the rename) to the disk.
-    virtual bool sync_folder(const std::filesystem::path& folder) = 0;
+    virtual std::error_code sync_folder(const std::filesystem::path& folder) = 0;
     virtual void remove(const std::filesystem::path& file) = 0;
+    // The names of the folder's entries; empty when it cannot be listed.
+    virtual std::vector<std::string> list(const std::filesystem::path& folder) = 0;
 };
 
 // The real file system through POSIX calls.
@@ -33,14 +44,18 @@ std::unique_ptr<FileSystem> real_file_system();
 
 // Files live in `folder` (created when a file is first stored).
 //
-// Reading is tolerant: a UTF-8 byte-order mark, CRLF or LF line ends, blanks around "=",
-// values quoted or not, integers or reals. A value that is not a finite number reads as
+// Reading is tolerant: a UTF-8 byte-order mark, CRLF, CR or LF line ends, blanks around "=",
+// values quoted or not, integers or reals, section and key names in any letter case. The
+// whole file is read: a NUL byte ends its line, not the file, and a line that opens a section
+// without closing or naming it is kept as a comment. A value that is not a finite number reads as
 // missing; a file that cannot be read opens empty.
 //
-// Storing never loses the previous file: the text goes to "<file>.tmp" in the same folder,
-// is flushed to the disk, renamed over the file, and the folder is flushed too. When any step
-// fails the old file stays whole and close() reports false. Sections and keys that were not
-// written are stored as they were read.
+// Storing never loses the previous file: the text goes to a temporary file of its own in the
+// same folder, is flushed to the disk, renamed over the file, and the folder is flushed too.
+// When any step fails the old file stays whole, close() reports false and error() says why.
+// Sections and keys that were not written are stored as they were read; the ones written get
+// the letter case they were written with. Storing what was just read gives the same bytes
+// again.
 class IniFile : public IniStorage {
 public:
     explicit IniFile(std::string folder);
@@ -53,13 +68,21 @@ public:
     double read_real(std::string_view section, std::string_view key, double fallback) override;
     void write_real(std::string_view section, std::string_view key, double value) override;
     bool close() override;
+    std::string error() const override;
 
+    // Removes the temporary files that a store of `file` killed midway left behind. Only for
+    // the one game that holds the folder: another one's store may be under way.
+    void remove_leftovers(std::string_view file);
 
 private:
     struct Impl;
     std::string folder_;
     std::unique_ptr<Impl> impl_;
 };
+
+// The text the store gets from a file's bytes: NUL bytes end their line, and a line that
+// opens a section without closing or naming it becomes a comment.
+std::string ini_readable_text(std::string_view bytes);
 
 // The text a number is written as: "101", "-3", "0.25".
 std::string ini_number_text(double value);

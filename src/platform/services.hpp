@@ -28,6 +28,8 @@ public:
     // Stores what was written, if anything. Returns false when storing failed; the old file
     // is then left whole.
     virtual bool close() = 0;
+    // Why the latest close() failed, in a few words (no path): for the trace and the log.
+    virtual std::string error() const { return "the file could not be stored"; }
 };
 
 class Device {
