@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nav_helpers.hpp"
+#include "state/save.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -200,9 +201,10 @@ TEST(LevelSelection, TestKeysChangeTheProgressSaveAndRestart) {
         {"1 keydown f1\n", 519, 520, 1},  // past complete: no bound either
         {"1 keydown f1\n1 keydown f2\n", 506, 506, 2},
         {"1 keyup f1\n", 506, 506, 0},  // a release is not a press
-        // Only what an int cannot hold stops them.
-        {"1 keydown f1\n", std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 1},
-        {"1 keydown f2\n", std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 1},
+        // Only what the save file cannot give back stops them.
+        {"1 keydown f1\n", 999999999, 1000000000, 1},
+        {"1 keydown f1\n", 1000000000, 1000000000, 1},
+        {"1 keydown f2\n", -1000000000, -1000000000, 1},
     };
     for (const Case& c : cases) {
         Scenario s = open_world(5, c.progress, c.keys);
@@ -229,6 +231,28 @@ TEST(LevelSelection, TestKeysChangeTheProgressSaveAndRestart) {
         } else {
             EXPECT_EQ(marker->x(), -400) << c.keys << c.progress;
         }
+    }
+}
+
+// What F1 saves, the next opening of the title takes back, even from a progress beyond what
+// the save file holds (a --set).
+TEST(LevelSelection, F1NeverSavesAProgressTheNextLoadRefuses) {
+    struct Case {
+        int progress, keys, loaded;
+    };
+    const Case cases[] = {
+        {999999998, 3, 1000000000},
+        {std::numeric_limits<int>::max(), 1, 1000000000},
+    };
+    for (const Case& c : cases) {
+        std::string script;
+        for (int k = 0; k < c.keys; ++k) script += std::to_string(1 + 2 * k) + " keydown f1\n";
+        Scenario s = open_world(5, c.progress, script);
+        s.run(2 * c.keys);
+        EXPECT_EQ(s.all_events("save").size(), static_cast<std::size_t>(c.keys));
+        s.state().write_defaults();
+        script_cargar_datos(s.game());
+        EXPECT_EQ(s.state().mundo_05, c.loaded) << c.progress << "\n" << s.save_text();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,36 +29,54 @@ const fs::path fixtures = fs::path(SUMFALL_TEST_DIR) / "fixtures" / "save";
 
 using test::read_text;
 
-// Makes one step of a store fail, the others pass through to the real file system.
+// Makes one step of a store fail as the disk would, the others pass through to the real
+// file system.
 class FailingFiles : public platform::FileSystem {
 public:
-    enum class Step { none, make_folder, write_half, rename, sync_folder };
+    enum class Step { none, make_folder, make_temporary, write_half, rename, sync_folder };
     explicit FailingFiles(Step fail) : fail_(fail), real_(platform::real_file_system()) {}
 
     std::optional<std::string> read(const fs::path& f) override { return real_->read(f); }
-    bool make_folder(const fs::path& d) override {
-        return fail_ != Step::make_folder && real_->make_folder(d);
+    std::error_code make_folder(const fs::path& d) override {
+        if (fail_ == Step::make_folder) return std::make_error_code(std::errc::not_a_directory);
+        return real_->make_folder(d);
     }
-    bool write_synced(const fs::path& f, std::string_view text) override {
-        // Half the text reaches the disk, then the write fails (disk full, I/O error).
+    std::error_code make_temporary(const fs::path& f, fs::path& temp) override {
+        if (fail_ == Step::make_temporary)
+            return std::make_error_code(std::errc::permission_denied);
+        return real_->make_temporary(f, temp);
+    }
+    std::error_code write_synced(const fs::path& f, std::string_view text) override {
+        // Half the text reaches the disk, then the disk is full.
         if (fail_ == Step::write_half) {
-            real_->write_synced(f, text.substr(0, text.size() / 2));
-            return false;
+            (void)real_->write_synced(f, text.substr(0, text.size() / 2));
+            return std::make_error_code(std::errc::no_space_on_device);
         }
         return real_->write_synced(f, text);
     }
-    bool rename(const fs::path& a, const fs::path& b) override {
-        return fail_ != Step::rename && real_->rename(a, b);
+    std::error_code rename(const fs::path& a, const fs::path& b) override {
+        if (fail_ == Step::rename) return std::make_error_code(std::errc::is_a_directory);
+        return real_->rename(a, b);
     }
-    bool sync_folder(const fs::path& d) override {
-        return fail_ != Step::sync_folder && real_->sync_folder(d);
+    std::error_code sync_folder(const fs::path& d) override {
+        if (fail_ == Step::sync_folder) return std::make_error_code(std::errc::io_error);
+        return real_->sync_folder(d);
     }
     void remove(const fs::path& f) override { real_->remove(f); }
+    std::vector<std::string> list(const fs::path& d) override { return real_->list(d); }
 
 private:
     Step fail_;
     std::unique_ptr<platform::FileSystem> real_;
 };
+
+// The folder's entries other than data.ini: what a store left behind.
+std::vector<std::string> leftovers(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "data.ini") out.push_back(e.path().filename().string());
+    return out;
+}
 
 // A game by hand over a fresh save folder; nothing is set up on screen.
 struct SaveRig {
@@ -87,9 +106,14 @@ struct SaveRig {
     }
     std::vector<long long> saves() const {
         std::vector<long long> keys;
-        for (auto& e : game->world.events().events)
-            if (e.type == "save") keys.push_back(std::get<long long>(*e.arg("keys")));
+        for (auto& e : save_events()) keys.push_back(std::get<long long>(*e.arg("keys")));
         return keys;
+    }
+    std::vector<rt::Event> save_events() const {
+        std::vector<rt::Event> out;
+        for (auto& e : game->world.events().events)
+            if (e.type == "save") out.push_back(e);
+        return out;
     }
 };
 
@@ -142,7 +166,8 @@ TEST(Save, WritesTheTwentyThreeKeysOneSectionEach) {
         want["SEC" + std::to_string(10 + nn)] = {key};
     }
     EXPECT_EQ(sections_of(rig.text()), want) << rig.text();
-    EXPECT_FALSE(fs::exists(rig.dir / "data.ini.tmp"));
+    EXPECT_EQ(rig.save_events()[0].arg("ok"), nullptr);  // a good save says nothing more
+    EXPECT_EQ(leftovers(rig.dir), std::vector<std::string>{});
 }
 
 TEST(Save, TheLanguageKeyAloneMakesAFileOfSectionSevenOnly) {
@@ -258,36 +283,83 @@ TEST(Save, KeysAndSectionsOfOthersAreKept) {
     EXPECT_NE(rig.text().find("; notes of the player's backup tool"), std::string::npos);
 }
 
-// A store that fails at any step keeps the old file whole and the game's values in memory.
-class SaveFailure : public testing::TestWithParam<FailingFiles::Step> {};
+// A hand-made file's letter case is read, and the save writes the table's names, once each.
+TEST(Save, TheTablesNamesAreWrittenOnceWhateverCaseTheFileHad) {
+    SaveRig rig;
+    rig.put_text("[sec11]\nGLOBAL.MUNDO_01 = 110\n[Sec7]\nglobal.LANGUAGE=2\n[SEC11]\nx = 1\n");
+    rig.open_title();
+    EXPECT_EQ(rig.state().mundo_01, 110);
+    EXPECT_EQ(rig.state().language, 2);
+    script_guardar__datos(*rig.game);
+    const auto want = sections_of(rig.text());
+    for (const SavedKey& k : saved_keys) {
+        ASSERT_EQ(want.count(std::string(k.section)), 1u) << k.section << "\n" << rig.text();
+        const auto& lines = want.at(std::string(k.section));
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.rfind(k.key, 0) == 0; }),
+                  1)
+            << k.key << "\n"
+            << rig.text();
+    }
+    EXPECT_EQ(want.size(), 23u) << rig.text();
+    auto sec11 = want.at("SEC11");  // the order within a section carries no meaning
+    std::sort(sec11.begin(), sec11.end());
+    EXPECT_EQ(sec11, (std::vector<std::string>{"global.mundo_01 = 110", "x = 1"}));
+    EXPECT_EQ(want.at("SEC7"), (std::vector<std::string>{"global.language = 2"}));
+}
 
-TEST_P(SaveFailure, LeavesTheOldFileWhole) {
-    SaveRig rig(std::make_unique<FailingFiles>(GetParam()));
+// A store that fails at any step keeps the old file whole and the game's values in memory,
+// and the save says that it failed and why.
+struct FailureCase {
+    FailingFiles::Step step;
+    const char* reason;
+};
+
+std::string step_name(FailingFiles::Step step) {
+    static const char* const names[] = {"none",       "make_folder", "make_temporary",
+                                        "write_half", "rename",      "sync_folder"};
+    return names[static_cast<int>(step)];
+}
+
+class SaveFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(SaveFailure, LeavesTheOldFileWholeAndSaysWhy) {
+    SaveRig rig(std::make_unique<FailingFiles>(GetParam().step));
     rig.put(fixtures / "example.ini");
     const std::string old = rig.text();
     rig.open_title();
     rig.state().mundo_01 = 103;
     script_guardar__datos(*rig.game);
     EXPECT_EQ(rig.text(), old);
-    EXPECT_FALSE(fs::exists(rig.dir / "data.ini.tmp"));
+    EXPECT_EQ(leftovers(rig.dir), std::vector<std::string>{});
     EXPECT_EQ(rig.state().mundo_01, 103);
-    EXPECT_EQ(rig.saves(), std::vector<long long>{23});  // the game asked; nothing is shown
     // The language key alone fails the same way.
     rig.state().language = 4;
     script_guardar_idioma(*rig.game);
     EXPECT_EQ(rig.text(), old);
     EXPECT_EQ(rig.state().lang_nivel, lang::text(4, lang::Text::nivel));
+    const auto saves = rig.save_events();
+    ASSERT_EQ(saves.size(), 2u);
+    for (const rt::Event& e : saves) {
+        ASSERT_NE(e.arg("ok"), nullptr);
+        EXPECT_EQ(*e.arg("ok"), rt::Value(false));
+        EXPECT_NE(e.str("error").find(GetParam().reason), std::string::npos) << e.str("error");
+    }
+    EXPECT_EQ(rig.saves(), (std::vector<long long>{23, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, SaveFailure,
-                         testing::Values(FailingFiles::Step::make_folder,
-                                         FailingFiles::Step::write_half,
-                                         FailingFiles::Step::rename));
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SaveFailure,
+    testing::Values(FailureCase{FailingFiles::Step::make_folder, "Not a directory"},
+                    FailureCase{FailingFiles::Step::make_temporary, "Permission denied"},
+                    FailureCase{FailingFiles::Step::write_half, "No space left on device"},
+                    FailureCase{FailingFiles::Step::rename, "Is a directory"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return step_name(info.param.step); });
 
 TEST(SaveIni, EachFailedStepIsReported) {
     using Step = FailingFiles::Step;
-    for (Step step :
-         {Step::none, Step::make_folder, Step::write_half, Step::rename, Step::sync_folder}) {
+    for (Step step : {Step::none, Step::make_folder, Step::make_temporary, Step::write_half,
+                      Step::rename, Step::sync_folder}) {
         SaveRig rig;
         rig.put_text("[SEC11]\nglobal.mundo_01 = 105\n");
         platform::IniFile ini(rig.dir.string(), std::make_unique<FailingFiles>(step));
@@ -295,11 +367,12 @@ TEST(SaveIni, EachFailedStepIsReported) {
         ini.write_real("SEC11", "global.mundo_01", 106);
         const bool stored = ini.close();
         EXPECT_EQ(stored, step == Step::none) << static_cast<int>(step);
+        EXPECT_EQ(ini.error().empty(), stored) << ini.error();
         // Once the rename is done the new file stands, even when the folder's flush fails.
         const bool renamed = step == Step::none || step == Step::sync_folder;
         EXPECT_NE(rig.text().find(renamed ? "106" : "105"), std::string::npos)
             << static_cast<int>(step);
-        EXPECT_FALSE(fs::exists(rig.dir / "data.ini.tmp"));
+        EXPECT_EQ(leftovers(rig.dir), std::vector<std::string>{});
     }
 }
 

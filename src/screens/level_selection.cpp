@@ -61,14 +61,12 @@ void seleccion_nivel_nn::on_update() {
     const rt::InputFrame& in = w.input();
     GameState& s = state();
 
-    // Test keys: no bound either way short of what an int holds, and every change is saved
-    // at once.
+    // Test keys: no bound either way short of what the save file gives back, and every
+    // change is saved at once.
     for (const auto& [key, by] : {std::pair{rt::Key::f1, 1}, std::pair{rt::Key::f2, -1}}) {
         if (!in.key_down(key)) continue;
         int& progress = s.mundo(world_);
-        if (by > 0 ? progress < std::numeric_limits<int>::max()
-                   : progress > std::numeric_limits<int>::min())
-            progress += by;
+        if (by > 0 ? progress < saved_limit : progress > -saved_limit) progress += by;
         script_guardar__datos(game());
         w.restart_screen();
     }

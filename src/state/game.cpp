@@ -81,8 +81,13 @@ void Game::ad_show_interstitial() {
     services_.ads->show_interstitial();
 }
 
-void Game::record_save(int keys) {
-    record(world, "save", {{"keys", static_cast<long long>(keys)}});
+void Game::record_save(int keys, bool ok, const std::string& error) {
+    std::vector<std::pair<std::string, rt::Value>> args{{"keys", static_cast<long long>(keys)}};
+    if (!ok) {
+        args.emplace_back("ok", false);
+        args.emplace_back("error", error);
+    }
+    record(world, "save", std::move(args));
 }
 
 void Game::on_game_restart() { state = GameState{}; }

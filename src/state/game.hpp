@@ -36,8 +36,8 @@ public:
 
     platform::IniStorage& ini() { return *services_.ini; }
     const platform::Device& device() const { return *services_.device; }
-    // The save routines report how many keys they wrote.
-    void record_save(int keys);
+    // The save routines report how many keys they wrote and, when the store failed, why.
+    void record_save(int keys, bool ok = true, const std::string& error = {});
 
     // The device's network status in this frame.
     bool online() const { return world.input().online; }

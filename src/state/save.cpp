@@ -1,6 +1,7 @@
 // The save file: 23 one-key sections written from GameState and read back, tolerantly.
 #include "state/save.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,10 +39,20 @@ const std::array<SavedKey, 23> saved_keys{{
 namespace {
 // Every saved field holds a whole number; one far outside what play produces is taken for
 // damage, not progress.
-constexpr double saved_limit = 1e9;
-
 bool acceptable(double v) {
     return std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= saved_limit;
+}
+
+// What is saved must come back: a field beyond the limit (a test key, a --set) is saved at it.
+int savable(int v) { return std::clamp(v, -saved_limit, saved_limit); }
+
+void record_store(Game& game, int keys) {
+    platform::IniStorage& ini = game.ini();
+    // A failed store keeps the old file whole; the game goes on with the values in memory.
+    if (ini.close())
+        game.record_save(keys);
+    else
+        game.record_save(keys, false, ini.error());
 }
 
 // A saved id with no language of its own would leave the screens without texts: English then.
@@ -53,10 +64,9 @@ void apply_language(GameState& s) {
 void script_guardar__datos(Game& game) {
     platform::IniStorage& ini = game.ini();
     ini.open(save_file_name);
-    for (const SavedKey& k : saved_keys) ini.write_real(k.section, k.key, game.state.*k.field);
-    // A failed store keeps the old file whole; the game goes on with the values in memory.
-    ini.close();
-    game.record_save(static_cast<int>(saved_keys.size()));
+    for (const SavedKey& k : saved_keys)
+        ini.write_real(k.section, k.key, savable(game.state.*k.field));
+    record_store(game, static_cast<int>(saved_keys.size()));
 }
 
 void script_cargar_datos(Game& game) {
@@ -74,9 +84,8 @@ void script_cargar_datos(Game& game) {
 void script_guardar_idioma(Game& game) {
     platform::IniStorage& ini = game.ini();
     ini.open(save_file_name);
-    ini.write_real("SEC7", "global.language", game.state.language);
-    ini.close();
-    game.record_save(1);
+    ini.write_real("SEC7", "global.language", savable(game.state.language));
+    record_store(game, 1);
     apply_language(game.state);
 }
 

@@ -21,7 +21,12 @@ extern const std::array<SavedKey, 23> saved_keys;
 
 inline constexpr std::string_view save_file_name = "data.ini";
 
-// Writes all 23 saved keys from GameState; other keys in the file stay as they are.
+// The largest magnitude a saved field may hold: the load takes a value beyond it for damage,
+// so nothing beyond it is saved either.
+inline constexpr int saved_limit = 1'000'000'000;
+
+// Writes all 23 saved keys from GameState, each within saved_limit; other keys in the file
+// stay as they are.
 void script_guardar__datos(Game& game);
 // Reads the 23 saved keys back (a key that is missing or not a whole number within range
 // keeps its field), then runs the loaded language's routine; an id outside 0..9 shows English.
