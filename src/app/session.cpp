@@ -13,6 +13,7 @@
 
 #include "app/text.hpp"
 #include "platform/analytics_file.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/sdl/desktop_ads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -77,16 +78,24 @@ Session::Session(Options options, SessionExtras extras)
     save_dir_ = options_.save_dir;
     if (save_dir_.empty()) save_dir_ = platform::sdl::user_folder();
     if (save_dir_.empty()) save_dir_ = ".";
+    // Two games on one folder would each save over the other's progress: the later one leaves.
+    // Where no lock can be taken the game runs as before.
+    folder_lock_ = std::make_unique<platform::FolderLock>(save_dir_);
+    if (folder_lock_->status() == platform::FolderLock::Status::busy)
+        throw std::runtime_error("the save folder '" + save_dir_ +
+                                 "' is in use by another game; close that one first");
+    auto ini = std::make_unique<platform::IniFile>(save_dir_);
+    if (folder_lock_->status() == platform::FolderLock::Status::held)
+        ini->remove_leftovers(save_file_name);
 
     auto ads = std::make_unique<platform::headless::HeadlessAds>();
     ads_ = ads.get();
     if (options_.headless) {
-        services_ =
-            platform::headless::make_services(std::make_unique<platform::IniFile>(save_dir_));
+        services_ = platform::headless::make_services(std::move(ini));
     } else {
         window_ = std::make_unique<platform::sdl::Window>(*sprites_, asset_dir_);
         services_.sound = platform::sdl::make_sound();
-        services_.ini = std::make_unique<platform::IniFile>(save_dir_);
+        services_.ini = std::move(ini);
         services_.device = platform::sdl::make_device();
         services_.links = platform::sdl::make_links();
         std::string analytics_error;
@@ -140,6 +149,14 @@ void Session::launch() {
 }
 
 void Session::write_trace() {
+    // A save that failed is told once, outside the game, which goes on as if nothing happened.
+    for (const rt::Event& e : events()) {
+        const rt::Value* ok = e.arg("ok");
+        if (e.type == "save" && ok && *ok == rt::Value(false))
+            std::cerr << error_line("cannot save '" +
+                                    (std::filesystem::path(save_dir_) / save_file_name).string() +
+                                    "': " + e.str("error"));
+    }
     if (!trace_) return;
     // Each line is flushed, so a full device shows at the first line it refuses: stop there,
     // not frames later with a trace that ends anywhere.

@@ -20,6 +20,9 @@
 #include "runtime/sprites.hpp"
 #include "state/game.hpp"
 
+namespace sumfall::platform {
+class FolderLock;
+}
 namespace sumfall::platform::sdl {
 class Window;
 class DesktopAds;
@@ -42,7 +45,8 @@ public:
     // the game, and launches it: frame 0 is written to the trace before this returns.
     // Throws OptionError for a bad script, an unknown --start screen, an unwritable trace or a
     // screenshot path without its folder (exit status 2), std::runtime_error for a missing
-    // asset or window, or a trace line that cannot be written (exit status 1).
+    // asset or window, a save folder that another game holds, or a trace line that cannot be
+    // written (exit status 1).
     explicit Session(Options options, SessionExtras extras = {});
     ~Session();
     Session(const Session&) = delete;
@@ -90,6 +94,7 @@ private:
     std::ofstream trace_file_;
     std::optional<TraceWriter> trace_;
 
+    std::unique_ptr<platform::FolderLock> folder_lock_;  // held for the session's life
     std::unique_ptr<platform::sdl::Window> window_;
     std::unique_ptr<platform::Network> network_;
     platform::Services services_;
