@@ -11,6 +11,7 @@
 
 #include "save_dir_runs.hpp"
 #include "scenario.hpp"
+#include "state/save.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -118,7 +119,9 @@ TEST(Derrota, CountsTheDefeatAndShowsAnInterstitialEveryThird) {
         want.push_back("save 23");
         EXPECT_EQ(outcome_of(s), want);
         EXPECT_EQ(s.state().intersticial, c.counter_after);
-        EXPECT_NE(s.save_text().find("global.intersticial = " + std::to_string(c.counter_after)),
+        // Saved within what the next load takes back.
+        const int saved = std::clamp(c.counter_after, -saved_limit, saved_limit);
+        EXPECT_NE(s.save_text().find("global.intersticial = " + std::to_string(saved)),
                   std::string::npos);
         s.run(5);
         EXPECT_EQ(s.all_events("ads").back().str("call") == "show_interstitial", c.interstitial);
