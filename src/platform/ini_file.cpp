@@ -45,8 +45,10 @@ public:
         if (folder.empty()) return {};
         std::error_code ec;
         fs::create_directories(folder, ec);
-        if (fs::is_directory(folder)) return {};
-        return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+        std::error_code is_folder_error;
+        if (fs::is_directory(folder, is_folder_error)) return {};
+        if (ec) return ec;
+        return is_folder_error ? is_folder_error : std::make_error_code(std::errc::not_a_directory);
     }
 
     std::error_code make_temporary(const fs::path& file, fs::path& temporary) override {
@@ -141,7 +143,7 @@ struct IniFile::Impl {
 namespace {
 
 bool same_ignoring_case(const char* a, std::string_view b) {
-    // As the store compares names: ASCII letters only.
+    // As SimpleIni compares names: ASCII letters only.
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     std::size_t i = 0;
     for (; a[i] && i < b.size(); ++i)
@@ -220,7 +222,7 @@ void IniFile::open(std::string_view file) {
 }
 
 std::string ini_readable_text(std::string_view bytes) {
-    // The store stops at a NUL, lets an unclosed "[" reach into the next line (the name takes
+    // SimpleIni stops at a NUL, lets an unclosed "[" reach into the next line (the name takes
     // in a line break and the file grows at every store) and adds blank lines for a "[]" at
     // every store: none of these reaches it.
     constexpr std::string_view bom = "\xEF\xBB\xBF";
@@ -287,7 +289,7 @@ void IniFile::write_real(std::string_view section, std::string_view key, double 
 }
 
 namespace {
-// The text to store: the one that reading back and storing again gives unchanged. The store's
+// The text to store: the one that reading back and storing again gives unchanged. SimpleIni's
 // own text can still move a note between the top of the file and its first section, or drop
 // a line it cannot read; a round or two more settles it.
 bool stable_text(const CSimpleIniA& ini, std::string& text) {

@@ -1,7 +1,6 @@
 // Level selection: the buttons with their states, the marker, the level choice and F1/F2.
 #include "screens/level_selection.hpp"
 
-#include <limits>
 #include <string>
 #include <utility>
 
