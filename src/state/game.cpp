@@ -82,12 +82,12 @@ void Game::ad_show_interstitial() {
 }
 
 void Game::record_save(int keys, bool ok, const std::string& error) {
-    std::vector<std::pair<std::string, rt::Value>> args{{"keys", static_cast<long long>(keys)}};
-    if (!ok) {
-        args.emplace_back("ok", false);
-        args.emplace_back("error", error);
-    }
-    record(world, "save", std::move(args));
+    // Whole lists, not grown in place: g++ 12 sees a false overflow in a growing vector here.
+    if (ok)
+        record(world, "save", {{"keys", static_cast<long long>(keys)}});
+    else
+        record(world, "save",
+               {{"keys", static_cast<long long>(keys)}, {"ok", false}, {"error", error}});
 }
 
 void Game::on_game_restart() { state = GameState{}; }
