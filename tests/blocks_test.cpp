@@ -178,7 +178,7 @@ TEST(Blocks, TheRedValueDrawIsUniformOverOneToTen) {
     std::array<int, 11> n{};
     constexpr int draws = 50000;
     for (int i = 0; i < draws; ++i) {
-        const int v = play::valor_rojo(random);
+        const int v = play::red_value(random);
         ASSERT_GE(v, 1);
         ASSERT_LE(v, 10);
         ++n[static_cast<std::size_t>(v)];

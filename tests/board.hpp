@@ -34,7 +34,7 @@ inline constexpr const char* board_screen = "prueba_tablero";
 // Builds the blocks of `t` on the current screen.
 inline void place(rt::World& w, const tablero& t) {
     for (const bloque& b : t.bloques) {
-        play::pieza_valor* v = nullptr;
+        play::ValueBlock* v = nullptr;
         switch (b.tipo) {
             case pieza_tipo::numeros:
                 v = &w.create<play::pieza_numeros>(b.x, b.y, b.numero, play::spr_pieza_numeros);
@@ -75,16 +75,16 @@ public:
     }
 
     // The live number block whose position is (x, y), or null.
-    play::pieza_valor* at(double x, double y) {
-        play::pieza_valor* found = nullptr;
-        s_.world().each_of<play::pieza_valor>([&](play::pieza_valor& v) {
+    play::ValueBlock* at(double x, double y) {
+        play::ValueBlock* found = nullptr;
+        s_.world().each_of<play::ValueBlock>([&](play::ValueBlock& v) {
             if (v.x() == x && v.y() == y) found = &v;
         });
         return found;
     }
-    std::vector<play::pieza_valor*> valores() {
-        std::vector<play::pieza_valor*> out;
-        s_.world().each_of<play::pieza_valor>([&](play::pieza_valor& v) { out.push_back(&v); });
+    std::vector<play::ValueBlock*> valores() {
+        std::vector<play::ValueBlock*> out;
+        s_.world().each_of<play::ValueBlock>([&](play::ValueBlock& v) { out.push_back(&v); });
         return out;
     }
     // Every live block of the three kinds standing in the column at x, top to bottom order

@@ -16,8 +16,11 @@
 #include "lang/fonts.hpp"
 #include "lang/languages.hpp"
 #include "lang/strings.hpp"
+#include "outreach/links.hpp"
 #include "outreach/settings.hpp"
 #include "platform/sdl/fonts.hpp"
+#include "screens/device_keys.hpp"
+#include "state/game_state.hpp"
 
 namespace sumfall {
 namespace {
@@ -59,32 +62,17 @@ std::string hex(char32_t cp) {
     return buf;
 }
 
-// Short texts that entities choose by language themselves, by language id 0..9.
-using PerLanguage = std::array<std::string_view, 10>;
-
-const std::map<std::string_view, PerLanguage> short_texts{
-    {"exit dialog question",
-     {"Exit game?", "Salir del juego?", "Quitter le jeu?", "Das Spiel beenden?",
-      "Uscire dal gioco?", "Sair do jogo?", "Oyundan çıkmak?", "выйти из игры?",
-      "Berhenti permainan?", "Exit game?"}},
-    {"back-to-menu question",
-     {"Return to the menu?", "Volver al menu?", "Revenir au menu?", "In das Menü zurück?",
-      "Tornare al menu?", "Voltar ao menu?", "Menüsüne dönmek?", "вернуться в меню?",
-      "Kembali ke menu?", "Return to the menu?"}},
-    {"yes", {"Yes", "Si", "Oui", "Ja", "Sì", "Sim", "Evet ", "да", "Ya", "Yes"}},
-    {"no", {"No", "No", "Aucun", "Nicht", "No", "Não", "Hayır", "нет", "Tidak", "No"}},
-    {"exit button",
-     {"exit", "salir", "sortie", "Ausfahrt", "uscita", "saída", "çıkış", "выход", "keluar",
-      "exit"}},
-    {"more-games button",
-     {"more games", "más juegos", "plus de jeux", "mehr Spiele", "altri giochi", "mais jogos",
-      "Daha fazla oyun", "больше игр", "lebih banyak permainan", "more games"}},
-    {"more-games title",
-     {"More Games", "Más Juegos", "Plus de Jeux", "Mehr Spiele", "Altri Giochi", "Mais Jogos",
-      "Daha Fazla Oyun", "больше игр", "Lebih Banyak Permainan", "More Games"}},
-    {"rating button",
-     {"Value", "Valorar", "Valeur", "Wert", "Valore", "Valor", "Değer", "значение", "Nilai",
-      "Value"}},
+// Short texts that entities choose by language themselves, read from their own tables.
+using ShortText = std::string_view (*)(int language);
+const std::map<std::string_view, ShortText> short_texts{
+    {"exit dialog question", screens::exit_question},
+    {"back-to-menu question", screens::menu_question},
+    {"yes", screens::yes_label},
+    {"no", screens::no_label},
+    {"exit button", screens::exit_button_label},
+    {"more-games button", [](int id) { return outreach::texts_for(id).more_games_label; }},
+    {"more-games title", [](int id) { return outreach::texts_for(id).more_games_title; }},
+    {"rating button", [](int id) { return outreach::texts_for(id).rating_label; }},
 };
 
 // Signs and letters each family must hold beyond the texts: numbers, "x" counts, the
@@ -145,18 +133,17 @@ TEST_F(Glyphs, EveryStringOfEveryLanguageInItsFamily) {
         for (std::size_t k = 0; k < lang::text_count; ++k) {
             const auto key = static_cast<lang::Text>(k);
             expect_drawable(
-                family, std::string(lang::field_name(key)) + " of language " + std::to_string(id),
+                family, std::string(lang_field_name(key)) + " of language " + std::to_string(id),
                 lang::text(id, key));
         }
     }
 }
 
 TEST_F(Glyphs, ShortTextsOfDialogsButtonsAndLabels) {
-    for (auto& [what, texts] : short_texts)
-        for (int id = 0; id < 10; ++id)
+    for (auto& [what, text_of] : short_texts)
+        for (int id = 0; id < lang::language_count; ++id)
             expect_drawable(*lang::family_of(id),
-                            std::string(what) + " of language " + std::to_string(id),
-                            texts[static_cast<std::size_t>(id)]);
+                            std::string(what) + " of language " + std::to_string(id), text_of(id));
 }
 
 TEST_F(Glyphs, SignsAndLettersEachFamilyMustHold) {

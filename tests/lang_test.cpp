@@ -12,6 +12,7 @@
 #include "save_dir_runs.hpp"
 #include "scenario.hpp"
 #include "screens/title.hpp"
+#include "state/language_routines.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -112,7 +113,8 @@ TEST(LanguageButtons, TenKindsDrawnWithTheChosenOneDimmed) {
     s.step();
     std::vector<std::pair<int, double>> want;
     for (int id = 0; id < 10; ++id) {
-        ASSERT_EQ(s.find(lang::language_button_kinds[id]).size(), 1u) << id;
+        ASSERT_EQ(s.find(lang::languages[static_cast<std::size_t>(id)].button_kind).size(), 1u)
+            << id;
         want.emplace_back(id, id == 0 ? 0.5 : 1.0);
     }
     EXPECT_EQ(buttons_drawn(s.draw()), want);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scenario.hpp"
+#include "state/screen_names.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -62,8 +63,9 @@ std::string describe(const rt::DrawOp& op) {
     }
     if (auto* t = std::get_if<rt::TextOp>(&op)) {
         std::snprintf(buf, sizeof buf, "text '%s' %s @%g,%g #%02x%02x%02x alpha %g",
-                      std::string(t->text).c_str(), t->font ? std::string(t->font->name).c_str() : "none", t->x,
-                      t->y, t->color.r, t->color.g, t->color.b, t->alpha);
+                      std::string(t->text).c_str(),
+                      t->font ? std::string(t->font->name).c_str() : "none", t->x, t->y, t->color.r,
+                      t->color.g, t->color.b, t->alpha);
         return buf;
     }
     return "other";
@@ -132,7 +134,7 @@ TEST(LevelScreen, SetUpCopiesTheRecordOfTheScreensOwnWorld) {
 
 TEST(LevelScreen, EntryPlacesWatcherCardAndEightSpawnersUnderTheController) {
     for (int w = 1; w <= 12; ++w) {
-        const std::string screen = std::string(play::nivel_kinds[static_cast<std::size_t>(w - 1)]);
+        const std::string screen = std::string(screen_names::of_world(screen_names::nivel, w));
         SCOPED_TRACE(screen);
         Scenario s{1, "", level_options(screen, 100 * w + 3)};
         ASSERT_EQ(s.screen(), screen);

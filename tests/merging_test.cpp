@@ -12,10 +12,10 @@
 namespace sumfall::test {
 namespace {
 
-using play::pieza_valor;
 using play::spr_pieza_multiple;
 using play::spr_pieza_numeros;
 using play::spr_pieza_rainbow;
+using play::ValueBlock;
 using T = pieza_tipo;
 
 std::vector<std::pair<double, double>> sparkles(mesa& m) {
@@ -48,7 +48,7 @@ TEST_P(PushMerge, MergesInThePushFrameSpendingOneMove) {
 
     m.hold(c.pull_x, c.pull_y);  // the push: 5 units, overlap, merge, all in this frame
     EXPECT_EQ(m.valores().size(), 1u) << "the pushed block is gone";
-    pieza_valor* n = m.at(c.neighbour.x, c.neighbour.y);
+    ValueBlock* n = m.at(c.neighbour.x, c.neighbour.y);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->numero, c.value);
     EXPECT_EQ(n->spr, c.look);
@@ -145,7 +145,7 @@ TEST_P(FallMerge, TheMergeRuleOfEveryPair) {
     mesa m{{.bloques = {{c.below, 90, 750, c.below_value}, {c.above, 90, 685, c.above_value}}}};
     m.idle();
     ASSERT_EQ(m.valores().size(), 1u);
-    pieza_valor* n = m.at(90, 750);
+    ValueBlock* n = m.at(90, 750);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->numero, c.value);
     EXPECT_EQ(n->spr, spr_pieza_numeros);
@@ -209,7 +209,7 @@ TEST(Merging, RedBlocksRedrawFromTheNextFrameAndAPlainRedKeepsItsValue) {
                         {T::rainbow_plain, 450, 750, 44}}}};
     m.press(30, 750);
     m.hold(200, 750);
-    pieza_valor* merged = m.at(90, 750);
+    ValueBlock* merged = m.at(90, 750);
     ASSERT_EQ(merged->numero, 9);
     EXPECT_EQ(merged->spr, spr_pieza_numeros);
     for (double x : {210.0, 330.0, 450.0}) {
@@ -252,7 +252,7 @@ TEST_P(NoPush, NoSpeedNoSparkleNoMove) {
     m.press(c.bx, c.by);
     for (int i = 0; i < 5; ++i) {
         m.hold(c.pull_x, c.pull_y);
-        pieza_valor* b = m.at(c.bx, c.by);
+        ValueBlock* b = m.at(c.bx, c.by);
         ASSERT_NE(b, nullptr) << "frame " << i;
         EXPECT_EQ(b->hspeed, 0);
         EXPECT_EQ(b->vspeed, 0);
@@ -329,7 +329,7 @@ TEST(Merging, AMultiplierIsNeverSelected) {
 TEST(Merging, AHeldBlockFadesShowsPressedOverItAndRecoversOnRelease) {
     mesa m{{.bloques = {{T::numeros, 90, 750, 1}, {T::solida, 150, 750}, {T::solida, 30, 750}}}};
     m.press(90, 750);
-    pieza_valor* b = m.at(90, 750);
+    ValueBlock* b = m.at(90, 750);
     EXPECT_EQ(b->variable_seleccion, 1);
     EXPECT_EQ(b->alpha, 0.5);
     EXPECT_EQ(b->spr_index, 1);
@@ -440,7 +440,7 @@ TEST(Merging, ABlockSlidingOffTheSideCostsNothingGoesAndItsColumnRefills) {
     m.press(90, 270);
     m.hold(10, 270);
     m.release(10, 270);
-    pieza_valor* slider = nullptr;
+    ValueBlock* slider = nullptr;
     for (auto* v : m.valores())
         if (v->hspeed != 0) slider = v;
     ASSERT_NE(slider, nullptr);
@@ -466,7 +466,7 @@ TEST(Merging, ABlockSlidingOffTheSideCostsNothingGoesAndItsColumnRefills) {
 TEST(Merging, ABlockHeldOutsideTheViewIsKeptAndCanBePulledBack) {
     mesa m{{.bloques = full_column(90)}};
     m.press(90, 270);
-    pieza_valor* b = m.at(90, 270);
+    ValueBlock* b = m.at(90, 270);
     for (int i = 0; i < 8; ++i) m.hold(0, 270);  // speeds up leftward
     ASSERT_LT(b->x() + 30, 0);
     while (b->hspeed <= 0) m.hold(480, 270);

@@ -297,7 +297,7 @@ std::string broken_invariant(Scenario& s) {
     if (st.bloqueo != 0 && st.bloqueo != 1) why += "bloqueo = " + num(st.bloqueo) + "; ";
     if (w.live_count() >= 400) why += num(w.live_count()) + " live entities; ";
 
-    w.each_of<play::pieza_valor>([&](play::pieza_valor& b) {
+    w.each_of<play::ValueBlock>([&](play::ValueBlock& b) {
         if (b.numero < 1 || b.numero > 99)
             why +=
                 std::string(b.kind()) + " #" + num(b.serial()) + " numero " + num(b.numero) + "; ";
@@ -320,7 +320,8 @@ std::string broken_invariant(Scenario& s) {
         } else if (auto* t = std::get_if<rt::TextOp>(&ops[i])) {
             ok = finite({t->x, t->y, t->alpha});
             if (!valid_utf8(t->text)) why += "draw op " + num(i) + ": text is not UTF-8; ";
-            if (!t->font) why += "draw op " + num(i) + ": text '" + std::string(t->text) + "' has no font; ";
+            if (!t->font)
+                why += "draw op " + num(i) + ": text '" + std::string(t->text) + "' has no font; ";
         } else if (auto* rc = std::get_if<rt::RectOp>(&ops[i])) {
             ok = finite({rc->x1, rc->y1, rc->x2, rc->y2, rc->alpha});
         } else if (auto* b = std::get_if<rt::BarOp>(&ops[i])) {

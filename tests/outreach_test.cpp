@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "outreach/links.hpp"
-#include "outreach/more_games.hpp"
 #include "outreach/settings.hpp"
 #include "scenario.hpp"
+#include "screens/more_games.hpp"
 
 namespace sumfall::test {
 namespace {
 
 using namespace outreach;
+using screens::boton_atras;
+using screens::mg_juego_kind;
 
 // The title screen's outreach buttons on a screen of their own, origin-centred images.
 void add_button_screen(Game& game) {
@@ -50,7 +52,7 @@ std::vector<rt::Event> tap(Scenario& s, std::string_view kind) {
     if (!e) return {};
     const auto [x, y] = centre_of(s, *e);
     s.step(pointer(x, y, true, true, false));
-    const double held_alpha = dynamic_cast<outreach_button&>(*e).alpha_games;
+    const double held_alpha = dynamic_cast<OutreachButton&>(*e).alpha_games;
     EXPECT_EQ(held_alpha, 0.5) << kind << ": held down over it";
     s.step(pointer(x, y, false, false, true));
     return s.events();

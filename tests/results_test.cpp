@@ -158,9 +158,9 @@ TEST(ResultScreens, TapRectangleNeedsAPressSeenHere) {
         s.step(held);
         s.step(pointer(240, 400, false, true));
         EXPECT_EQ(s.screen(), screen);
-        EXPECT_EQ(dynamic_cast<play::result_screen*>(s.first(screen))->pulsar, 0);
+        EXPECT_EQ(dynamic_cast<play::ResultScreen*>(s.first(screen))->pulsar, 0);
         s.step(pointer(240, 400, true, false));
-        EXPECT_EQ(dynamic_cast<play::result_screen*>(s.first(screen))->pulsar, 1);
+        EXPECT_EQ(dynamic_cast<play::ResultScreen*>(s.first(screen))->pulsar, 1);
         s.step(pointer(240, 400, false, true));
         EXPECT_EQ(s.screen(), to);
     }

@@ -87,8 +87,8 @@ std::map<Cell, play::pieza_numeros*> plain_blocks(Scenario& s) {
 
 bool board_at_rest(Scenario& s) {
     bool rest = true;
-    s.world().each_of<play::pieza>(
-        [&](play::pieza& b) { rest = rest && b.hspeed == 0 && b.vspeed == 0; });
+    s.world().each_of<play::Block>(
+        [&](play::Block& b) { rest = rest && b.hspeed == 0 && b.vspeed == 0; });
     return rest;
 }
 

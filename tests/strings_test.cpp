@@ -78,7 +78,8 @@ TEST(Strings, ExactTextsKeepTheirBlanks) {
         {8, Text::tuto_00A, "Mendapatkan semua pesanan sebelum"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(text(c.id, c.key), c.want) << "language " << c.id << " key " << field_name(c.key);
+        EXPECT_EQ(text(c.id, c.key), c.want)
+            << "language " << c.id << " key " << lang_field_name(c.key);
     }
     // The level line is lang_nivel, two blanks and the number: three blanks in Spanish.
     EXPECT_EQ(std::string(text(1, Text::nivel)) + "  " + "7", "Nivel   7");
@@ -87,19 +88,19 @@ TEST(Strings, ExactTextsKeepTheirBlanks) {
 TEST(Strings, JapaneseAndUnknownIdsShowEnglish) {
     for (std::size_t k = 0; k < text_count; ++k) {
         const std::string_view english = text(0, key_at(k));
-        EXPECT_EQ(text(9, key_at(k)), english) << "key " << field_name(key_at(k));
+        EXPECT_EQ(text(9, key_at(k)), english) << "key " << lang_field_name(key_at(k));
         for (int id : {-1, 10, 99}) EXPECT_EQ(text(id, key_at(k)), english) << "id " << id;
     }
     EXPECT_NE(text(1, Text::movimientos), text(0, Text::movimientos));
 }
 
 TEST(Strings, FieldNamesAreTheGameStateMembers) {
-    EXPECT_EQ(field_name(Text::movimientos), "lang_movimientos");
-    EXPECT_EQ(field_name(Text::tuto_00A), "lang_tuto_00A");
-    EXPECT_EQ(field_name(Text::error_internet_2), "lang_error_internet_2");
+    EXPECT_EQ(lang_field_name(Text::movimientos), "lang_movimientos");
+    EXPECT_EQ(lang_field_name(Text::tuto_00A), "lang_tuto_00A");
+    EXPECT_EQ(lang_field_name(Text::error_internet_2), "lang_error_internet_2");
     std::set<std::string_view> seen;
     for (std::size_t k = 0; k < text_count; ++k) {
-        const std::string_view name = field_name(key_at(k));
+        const std::string_view name = lang_field_name(key_at(k));
         EXPECT_TRUE(members_by_name().contains(name)) << name;
         EXPECT_TRUE(seen.insert(name).second) << name << " named twice";
     }
@@ -111,9 +112,9 @@ TEST(Strings, SetStringsFillsEveryField) {
     for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
         SCOPED_TRACE("language " + std::to_string(id));
         for (const auto& [name, member] : members_by_name()) state.*member = "stale";
-        set_strings(state, id);
+        sumfall::set_strings(state, id);
         for (std::size_t k = 0; k < text_count; ++k) {
-            const std::string_view name = field_name(key_at(k));
+            const std::string_view name = lang_field_name(key_at(k));
             const auto found = members_by_name().find(name);
             ASSERT_NE(found, members_by_name().end()) << name;
             EXPECT_EQ(state.*(found->second), text(id, key_at(k))) << name;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/screens.hpp"
 #include "app/text.hpp"
 #include "platform/analytics_file.hpp"
 #include "platform/folder_lock.hpp"
@@ -120,6 +121,7 @@ Session::Session(Options options, SessionExtras extras)
     }
 
     game_ = std::make_unique<Game>(services_, *sprites_, seed_);
+    register_screens(*game_);
     if (extras_.before_launch) extras_.before_launch(*game_);
     launch();
 }

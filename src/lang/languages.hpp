@@ -1,63 +1,68 @@
-// The ten interface languages: their routines, the font choice and the language buttons.
+// The ten interface languages: their ids, the one table of what each language brings, and the
+// shape every per-language table takes.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "lang/fonts.hpp"
-#include "state/game.hpp"
-
-namespace sumfall {
-
-// Sets the five font handles to the family of `language`: Latin for 0..6 and 8, Cyrillic for
-// 7, Japanese for 9; any other id leaves them as they are.
-void script_tipo_letra(GameState& state);
-
-// Each sets `language` to its id, all nineteen texts of that language, then the font family.
-void script_lang_ingles(GameState& state);
-void script_lang_espanol(GameState& state);
-void script_lang_frances(GameState& state);
-void script_lang_aleman(GameState& state);
-void script_lang_italiano(GameState& state);
-void script_lang_portugues(GameState& state);
-void script_lang_turco(GameState& state);
-void script_lang_ruso(GameState& state);
-void script_lang_malayo(GameState& state);
-void script_lang_japan(GameState& state);
-
-// Runs the routine of language `id`; false (and nothing run) for an id outside 0..9.
-bool run_language_routine(GameState& state, int id);
-
-}  // namespace sumfall
 
 namespace sumfall::lang {
 
-// The family a language draws in; nothing for an id outside 0..9.
-std::optional<Family> family_of(int id);
+// Language ids as the save file keeps them; `count` ends the list.
+enum class Language : int {
+    english,
+    spanish,
+    french,
+    german,
+    italian,
+    portuguese,
+    turkish,
+    russian,
+    malay,
+    japanese,
+    count
+};
+inline constexpr int language_count = static_cast<int>(Language::count);
 
-inline constexpr std::array<std::string_view, 10> language_button_kinds{
-    "lang_ingles",    "lang_espanol", "lang_frances", "lang_aleman", "lang_italiano",
-    "lang_portugues", "lang_turco",   "lang_ruso",    "lang_malayo", "lang_japan"};
+constexpr int id_of(Language language) { return static_cast<int>(language); }
 
-// The ten language buttons lang_ingles .. lang_japan, one behaviour with the language id.
-// A release over the button chooses, saves and applies its language; the chosen language's
-// button is drawn dimmed.
-class language_button : public GameEntity {
-public:
-    explicit language_button(int id) : id_(id) {}
-    int id() const { return id_; }
+// Every per-language table: one entry per language, indexed by id, checked to be complete.
+template <class Entry>
+using PerLanguage = std::array<Entry, language_count>;
 
-    void on_create() override;
-    void on_update() override;
-    void on_draw() override;
+// Entry `id` of a per-language table; an id with no language reads English.
+template <class Entry>
+constexpr const Entry& in_language(const PerLanguage<Entry>& table, int id) {
+    return table[id >= 0 && id < language_count ? static_cast<std::size_t>(id) : 0];
+}
 
-private:
-    int id_;
-    rt::KindSet own_kind_;
+// What a language brings beside its texts: the kind of its title-screen button and the font
+// family it draws in.
+struct LanguageInfo {
+    std::string_view button_kind;
+    Family family;
 };
 
-// Creates the button of language `id` (0..9) at (x, y).
-language_button& create_language_button(rt::World& world, int id, double x, double y);
+inline constexpr PerLanguage<LanguageInfo> languages{{
+    {"lang_ingles", Family::latin},
+    {"lang_espanol", Family::latin},
+    {"lang_frances", Family::latin},
+    {"lang_aleman", Family::latin},
+    {"lang_italiano", Family::latin},
+    {"lang_portugues", Family::latin},
+    {"lang_turco", Family::latin},
+    {"lang_ruso", Family::cyrillic},
+    {"lang_malayo", Family::latin},
+    {"lang_japan", Family::japanese},
+}};
+
+// The family a language draws in; nothing for an id outside 0..9.
+constexpr std::optional<Family> family_of(int id) {
+    if (id < 0 || id >= language_count) return std::nullopt;
+    return languages[static_cast<std::size_t>(id)].family;
+}
 
 }  // namespace sumfall::lang

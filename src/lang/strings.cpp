@@ -3,15 +3,13 @@
 
 #include <array>
 
-#include "state/game_state.hpp"
-
 namespace sumfall::lang {
 
 namespace {
 
-using table = std::array<std::string_view, text_count>;
+using Table = std::array<std::string_view, text_count>;
 
-struct entry {
+struct Entry {
     Text key;
     std::string_view text;
 };
@@ -20,9 +18,9 @@ struct entry {
 // the build, so every language always has all nineteen texts. Blanks inside the texts are
 // part of them: texts are drawn centred, so they shift the text slightly.
 template <std::size_t n>
-consteval table make_table(const entry (&entries)[n]) {
+consteval Table make_table(const Entry (&entries)[n]) {
     static_assert(n == text_count, "a language table needs exactly one text per key");
-    table out{};
+    Table out{};
     for (std::size_t i = 0; i < n; ++i) {
         if (entries[i].key != static_cast<Text>(i)) throw "table entries must follow the key order";
         if (entries[i].text.empty()) throw "a text may not be empty";
@@ -31,7 +29,7 @@ consteval table make_table(const entry (&entries)[n]) {
     return out;
 }
 
-constexpr table english = make_table({
+constexpr Table english = make_table({
     {Text::movimientos, "Movements"},
     {Text::nivel, "Level"},
     {Text::pedidos, "Orders"},
@@ -53,7 +51,7 @@ constexpr table english = make_table({
     {Text::error_internet_2, "Please connect internet"},
 });
 
-constexpr table spanish = make_table({
+constexpr Table spanish = make_table({
     {Text::movimientos, "Movimientos "},
     {Text::nivel, "Nivel "},
     {Text::pedidos, "Pedidos "},
@@ -75,7 +73,7 @@ constexpr table spanish = make_table({
     {Text::error_internet_2, "Por favor , conecte internet  "},
 });
 
-constexpr table french = make_table({
+constexpr Table french = make_table({
     {Text::movimientos, "Mouvements"},
     {Text::nivel, "Niveau "},
     {Text::pedidos, "Commandes"},
@@ -97,7 +95,7 @@ constexpr table french = make_table({
     {Text::error_internet_2, " S'il vous plaît connecter à Internet "},
 });
 
-constexpr table german = make_table({
+constexpr Table german = make_table({
     {Text::movimientos, "Bewegungen "},
     {Text::nivel, "Ebene "},
     {Text::pedidos, "Bestellungen "},
@@ -119,7 +117,7 @@ constexpr table german = make_table({
     {Text::error_internet_2, "Bitte schließen Sie Internet "},
 });
 
-constexpr table italian = make_table({
+constexpr Table italian = make_table({
     {Text::movimientos, "Movimenti"},
     {Text::nivel, "Livello"},
     {Text::pedidos, "Ordini"},
@@ -141,7 +139,7 @@ constexpr table italian = make_table({
     {Text::error_internet_2, "Collegare internet"},
 });
 
-constexpr table portuguese = make_table({
+constexpr Table portuguese = make_table({
     {Text::movimientos, "movimentos"},
     {Text::nivel, "Nível "},
     {Text::pedidos, "Ordens"},
@@ -163,7 +161,7 @@ constexpr table portuguese = make_table({
     {Text::error_internet_2, "Por favor ligar internet"},
 });
 
-constexpr table turkish = make_table({
+constexpr Table turkish = make_table({
     {Text::movimientos, "Hareketleri"},
     {Text::nivel, "Seviye"},
     {Text::pedidos, "Emir"},
@@ -185,7 +183,7 @@ constexpr table turkish = make_table({
     {Text::error_internet_2, "Internet bağlamak lütfen"},
 });
 
-constexpr table russian = make_table({
+constexpr Table russian = make_table({
     {Text::movimientos, "движения"},
     {Text::nivel, "уровень"},
     {Text::pedidos, "заказы "},
@@ -207,7 +205,7 @@ constexpr table russian = make_table({
     {Text::error_internet_2, "пожалуйста, подключиться к интернету "},
 });
 
-constexpr table malay = make_table({
+constexpr Table malay = make_table({
     {Text::movimientos, "Pergerakan "},
     {Text::nivel, "Tahap"},
     {Text::pedidos, "Pesanan "},
@@ -230,66 +228,15 @@ constexpr table malay = make_table({
 });
 
 // Indexed by language id; Japanese shows the English texts.
-constexpr std::array<const table*, language_count> tables{{&english, &spanish, &french, &german,
-                                                           &italian, &portuguese, &turkish,
-                                                           &russian, &malay, &english}};
-
-struct field {
-    std::string_view name;
-    std::string GameState::*member;
-};
-
-constexpr std::array<field, text_count> fields{{
-    {"lang_movimientos", &GameState::lang_movimientos},
-    {"lang_nivel", &GameState::lang_nivel},
-    {"lang_pedidos", &GameState::lang_pedidos},
-    {"lang_tocar_para_empezar", &GameState::lang_tocar_para_empezar},
-    {"lang_select_stage", &GameState::lang_select_stage},
-    {"lang_nivel_muerto", &GameState::lang_nivel_muerto},
-    {"lang_finish_stage", &GameState::lang_finish_stage},
-    {"lang_tuto_00A", &GameState::lang_tuto_00A},
-    {"lang_tuto_00B", &GameState::lang_tuto_00B},
-    {"lang_tuto_01", &GameState::lang_tuto_01},
-    {"lang_tuto_02", &GameState::lang_tuto_02},
-    {"lang_tuto_03", &GameState::lang_tuto_03},
-    {"lang_tuto_04", &GameState::lang_tuto_04},
-    {"lang_select_world", &GameState::lang_select_world},
-    {"lang_dificultad_facil", &GameState::lang_dificultad_facil},
-    {"lang_dificultad_normal", &GameState::lang_dificultad_normal},
-    {"lang_dificultad_dificil", &GameState::lang_dificultad_dificil},
-    {"lang_error_internet_1", &GameState::lang_error_internet_1},
-    {"lang_error_internet_2", &GameState::lang_error_internet_2},
-}};
-
-consteval bool every_field_listed() {
-    for (const field& f : fields) {
-        if (f.name.empty() || f.member == nullptr) return false;
-    }
-    return true;
-}
-static_assert(every_field_listed(), "every key needs its lang_ field");
-
-// An unknown language id speaks English rather than reading past the tables.
-const table& table_of(int id) {
-    if (id < 0 || id >= language_count) return english;
-    return *tables[static_cast<std::size_t>(id)];
-}
+constexpr PerLanguage<const Table*> tables{{&english, &spanish, &french, &german, &italian,
+                                            &portuguese, &turkish, &russian, &malay, &english}};
 
 }  // namespace
 
 std::string_view text(int id, Text key) {
     const auto k = static_cast<std::size_t>(key);
-    return k < text_count ? table_of(id)[k] : std::string_view{};
-}
-
-std::string_view field_name(Text key) {
-    const auto k = static_cast<std::size_t>(key);
-    return k < text_count ? fields[k].name : std::string_view{};
-}
-
-void set_strings(GameState& state, int id) {
-    const table& texts = table_of(id);
-    for (std::size_t k = 0; k < text_count; ++k) state.*fields[k].member = texts[k];
+    // An unknown language id speaks English rather than reading past the tables.
+    return k < text_count ? (*in_language(tables, id))[k] : std::string_view{};
 }
 
 }  // namespace sumfall::lang

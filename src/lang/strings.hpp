@@ -1,12 +1,10 @@
-// The string table: the nineteen localised texts of every language.
+// The string table: the nineteen localised texts of every language, keyed by an enum.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-namespace sumfall {
-struct GameState;
-}
+#include "lang/languages.hpp"
 
 namespace sumfall::lang {
 
@@ -34,15 +32,7 @@ enum class Text : std::size_t {
 };
 
 inline constexpr std::size_t text_count = static_cast<std::size_t>(Text::count);
-inline constexpr int language_count = 10;
-
 // The text of `key` in language `id` (0..9); Japanese (9) gives the English text.
 std::string_view text(int id, Text key);
-
-// The `lang_` field name of a key, e.g. "lang_tuto_00A".
-std::string_view field_name(Text key);
-
-// Puts all nineteen texts of language `id` (0..9) into the `lang_` fields.
-void set_strings(GameState& state, int id);
 
 }  // namespace sumfall::lang

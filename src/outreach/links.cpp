@@ -5,12 +5,14 @@
 #include <cmath>
 
 #include "outreach/settings.hpp"
+#include "state/screen_names.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::outreach {
 
 namespace {
 
-constexpr std::array<outreach_texts, 10> text_table{{
+constexpr lang::PerLanguage<OutreachTexts> text_table{{
     {"more games", "More Games", "Value"},                          // 0 English
     {"más juegos", "Más Juegos", "Valorar"},                        // 1 Spanish
     {"plus de jeux", "Plus de Jeux", "Valeur"},                     // 2 French
@@ -25,35 +27,28 @@ constexpr std::array<outreach_texts, 10> text_table{{
 
 }  // namespace
 
-const outreach_texts& texts_for(int language) {
-    if (language < 0 || language >= static_cast<int>(text_table.size())) return text_table[0];
-    return text_table[static_cast<std::size_t>(language)];
-}
+const OutreachTexts& texts_for(int language) { return lang::in_language(text_table, language); }
 
 rt::Font more_games_label_font(const GameState& state) {
-    switch (state.language) {
-        case 6:  // Turkish
-        case 9:  // Japanese
+    using lang::Language;
+    switch (static_cast<Language>(state.language)) {
+        case Language::turkish:
+        case Language::japanese:
             return state.fuente_12;
-        case 8:  // Malay: the longest label
+        case Language::malay:  // the longest label
             return state.fuente_8;
         default:
             return state.fuente_15;
     }
 }
 
-// --- outreach_button ------------------------------------------------------------------------
+// --- OutreachButton -------------------------------------------------------------------------
 
-void outreach_button::describe(rt::FieldSink& out) const { out("alpha_games", alpha_games); }
+void OutreachButton::describe(rt::FieldSink& out) const { out("alpha_games", alpha_games); }
 
-bool outreach_button::tapped() {
-    const rt::InputFrame& in = world().input();
-    const bool over = contains(world().pointer_x(), world().pointer_y());
-    alpha_games = in.held && over ? 0.5 : 1;
-    return in.released && over;
-}
+bool OutreachButton::tapped() { return press_feedback(*this, alpha_games); }
 
-void outreach_button::draw_image(bool animated) {
+void OutreachButton::draw_image(bool animated) {
     const int frame = animated ? static_cast<int>(std::floor(image_index)) : 0;
     world().draw_sprite(sprite, frame, x(), y(), alpha_games);
 }
@@ -68,8 +63,8 @@ void boton_ir_more_games::on_create() {
 void boton_ir_more_games::on_update() {
     if (!tapped()) return;
     game().send_event("AAA_MG_BOTON_MG");
-    game().play_sound("sound_click", 50, false);
-    world().go_to("more_games");
+    play_click(game());
+    world().go_to(screen_names::more_games);
 }
 
 void boton_ir_more_games::on_draw() {
@@ -103,7 +98,7 @@ void batalla_twiter::on_create() {
 
 void batalla_twiter::on_update() {
     if (!tapped()) return;
-    game().play_sound("sound_click", 50, false);
+    play_click(game());
     game().open_link(settings::twitter_link);
 }
 
@@ -116,7 +111,7 @@ void batalla_youtube::on_create() {
 
 void batalla_youtube::on_update() {
     if (!tapped()) return;
-    game().play_sound("sound_click", 50, false);
+    play_click(game());
     game().open_link(settings::youtube_link);
 }
 

@@ -1,9 +1,10 @@
 // Buttons that lead out of the game: more games, rating and the two social links, with the
-// press feedback and the texts they share with the more-games screen.
+// base and the texts they share with the more-games screen.
 #pragma once
 
 #include <string_view>
 
+#include "lang/languages.hpp"
 #include "state/game.hpp"
 
 namespace sumfall::outreach {
@@ -12,21 +13,21 @@ namespace sumfall::outreach {
 inline constexpr double animation_speed = 0.01;
 
 // The outreach texts of one language.
-struct outreach_texts {
+struct OutreachTexts {
     std::string_view more_games_label;  // on boton_ir_more_games
     std::string_view more_games_title;  // over the more_games screen
     std::string_view rating_label;      // over valorar
 };
 
 // Language ids 0..9; Japanese and any id outside 0..9 give the English texts.
-const outreach_texts& texts_for(int language);
+const OutreachTexts& texts_for(int language);
 // The more-games label's size: fuente_12 for Turkish and Japanese, fuente_8 for Malay,
 // fuente_15 otherwise.
 rt::Font more_games_label_font(const GameState& state);
 
 // Every button and tile here: `alpha_games` is 0.5 while the pointer is held down over it,
 // else 1, and its action runs when the pointer is released over it.
-class outreach_button : public GameEntity {
+class OutreachButton : public GameEntity {
 public:
     double alpha_games = 1;
     void describe(rt::FieldSink& out) const override;
@@ -40,7 +41,7 @@ protected:
 };
 
 // Opens the more_games screen.
-class boton_ir_more_games : public outreach_button {
+class boton_ir_more_games : public OutreachButton {
 public:
     static constexpr std::string_view kind = "boton_ir_more_games";
     void on_create() override;
@@ -49,7 +50,7 @@ public:
 };
 
 // Opens this game's store page for a rating; no click.
-class valorar : public outreach_button {
+class valorar : public OutreachButton {
 public:
     static constexpr std::string_view kind = "valorar";
     void on_create() override;
@@ -58,7 +59,7 @@ public:
 };
 
 // Opens the maker's Twitter page; sends no event.
-class batalla_twiter : public outreach_button {
+class batalla_twiter : public OutreachButton {
 public:
     static constexpr std::string_view kind = "batalla_twiter";
     void on_create() override;
@@ -67,7 +68,7 @@ public:
 };
 
 // Opens the maker's YouTube channel; sends no event.
-class batalla_youtube : public outreach_button {
+class batalla_youtube : public OutreachButton {
 public:
     static constexpr std::string_view kind = "batalla_youtube";
     void on_create() override;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <string>
+
+#include "play/board.hpp"
+#include "state/levels.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::play {
 
@@ -14,109 +17,106 @@ namespace sumfall::play {
 namespace {
 
 // One range of r (both ends included) and its outcome.
-struct tramo {
-    int hasta;  // the range runs from the previous range's end + 1 up to here
-    salida tipo;
-    int numero;
+struct MixRange {
+    int up_to;  // the range runs from the previous range's end + 1 up to here
+    Outcome outcome;
+    int value;
 };
 
-constexpr tramo p(int hasta, int v) { return {hasta, salida::plain, v}; }
-constexpr tramo x2(int hasta) { return {hasta, salida::multiplier, 2}; }
-constexpr tramo roja(int hasta) { return {hasta, salida::red, 0}; }
-constexpr tramo solida() { return {100, salida::solid, 0}; }
+constexpr MixRange p(int up_to, int v) { return {up_to, Outcome::plain, v}; }
+constexpr MixRange x2(int up_to) { return {up_to, Outcome::multiplier, 2}; }
+constexpr MixRange red(int up_to) { return {up_to, Outcome::red, 0}; }
+constexpr MixRange solid() { return {100, Outcome::solid, 0}; }
 
 // Each world's ranges in order of r; the last always ends at 100, so every r has one outcome.
-constexpr std::array<std::array<tramo, 6>, 12> mezclas{{
-    {p(33, 1), p(66, 2), solida()},
-    {p(25, 1), p(50, 2), p(75, 3), solida()},
-    {p(20, 1), p(40, 2), p(60, 3), p(80, 4), solida()},
-    {roja(75), solida()},
-    {roja(66), solida()},
-    {roja(66), solida()},
-    {p(20, 1), p(40, 2), p(60, 3), roja(80), solida()},
-    {p(20, 1), p(40, 2), p(60, 5), roja(80), solida()},
-    {p(20, 1), p(40, 3), p(60, 5), roja(80), solida()},
-    {p(15, 1), p(30, 2), p(45, 3), x2(60), roja(85), solida()},
-    {p(15, 1), p(30, 3), p(45, 5), x2(60), roja(85), solida()},
-    {p(15, 1), p(30, 3), p(45, 6), x2(60), roja(75), solida()},
+constexpr std::array<std::array<MixRange, 6>, world_count> world_mixes{{
+    {p(33, 1), p(66, 2), solid()},
+    {p(25, 1), p(50, 2), p(75, 3), solid()},
+    {p(20, 1), p(40, 2), p(60, 3), p(80, 4), solid()},
+    {red(75), solid()},
+    {red(66), solid()},
+    {red(66), solid()},
+    {p(20, 1), p(40, 2), p(60, 3), red(80), solid()},
+    {p(20, 1), p(40, 2), p(60, 5), red(80), solid()},
+    {p(20, 1), p(40, 3), p(60, 5), red(80), solid()},
+    {p(15, 1), p(30, 2), p(45, 3), x2(60), red(85), solid()},
+    {p(15, 1), p(30, 3), p(45, 5), x2(60), red(85), solid()},
+    {p(15, 1), p(30, 3), p(45, 6), x2(60), red(75), solid()},
 }};
 
-constexpr int tope = 99;  // no value grows past this
+constexpr int value_cap = 99;  // no value grows past this
 
 }  // namespace
 
-resultado_mezcla mezcla_mundo(int w, int r) {
-    const auto& fila = mezclas.at(static_cast<std::size_t>(std::clamp(w, 1, 12) - 1));
-    for (const tramo& t : fila)
-        if (r <= t.hasta) return {t.tipo, t.numero};
-    return {salida::solid, 0};
+MixResult world_mix(int w, int r) {
+    const auto& ranges =
+        world_mixes.at(static_cast<std::size_t>(std::clamp(w, 1, world_count) - 1));
+    for (const MixRange& range : ranges)
+        if (r <= range.up_to) return {range.outcome, range.value};
+    return {Outcome::solid, 0};
 }
 
-// A level screen is only entered with a level id of its world; anything else (the title's
-// nivel 1, a stray --set) is kept to the nearest world rather than leaving a block unset.
-int mundo_de_nivel(int nivel) { return std::clamp(nivel / 100, 1, 12); }
-
-int valor_rojo(rt::Random& random) { return (random.range(1, 100) - 1) / 10 + 1; }
+int red_value(rt::Random& random) { return (random.range(1, 100) - 1) / 10 + 1; }
 
 // --- the spawner -----------------------------------------------------------------------------
 
 void crear_piezas::on_create() {
-    use_box({-30, -30, 30, 30});
-    bloques_ = world().kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
+    use_box({-half_cell, -half_cell, half_cell, half_cell});
+    blocks_ = world().kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
 }
 
 void crear_piezas::on_update() {
-    if (!world().meeting(*this, bloques_)) world().create<pieza_numeros>(x(), y());
+    if (!world().meeting(*this, blocks_)) world().create<pieza_numeros>(x(), y());
 }
 
 // --- what every block shares ---------------------------------------------------------------------
 
-void pieza::on_create() {
-    use_box({-30, -30, 30, 30});
-    bloques_ = world().kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
+void Block::on_create() {
+    use_box({-half_cell, -half_cell, half_cell, half_cell});
+    blocks_ = world().kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
 }
 
-void pieza::script_gravedad_crearpieza() {
-    vspeed = world().point_in(x(), y() + 30, bloques_, this) ? 0 : 10;
-    if (y() > 745) vspeed = 0;  // the floor
+void Block::script_gravedad_crearpieza() {
+    vspeed = world().point_in(x(), y() + half_cell, blocks_, this) ? 0 : 10;
+    if (y() > floor_y) vspeed = 0;
 }
 
 // --- number blocks: drag, merge, drawing ---------------------------------------------------------
 
-void pieza_valor::on_create() {
-    pieza::on_create();
-    solidas_ = world().kinds({pieza_solida::kind});
+void ValueBlock::on_create() {
+    Block::on_create();
+    solid_blocks_ = world().kinds({pieza_solida::kind});
     variable_seleccion = 0;
     alpha = 1;
 }
 
-void pieza_valor::arrastre(bool puede) {
+void ValueBlock::drag(bool may_drag) {
     auto& w = world();
     const auto& in = w.input();
     const double px = w.pointer_x(), py = w.pointer_y();
-    const bool libre = state().bloqueo == 1;
+    const bool unlocked = state().bloqueo == 1;
 
     spr_index = 0;
-    if (in.pressed && contains(px, py) && libre && puede) variable_seleccion = 1;
+    if (in.pressed && contains(px, py) && unlocked && may_drag) variable_seleccion = 1;
 
-    if (in.held && variable_seleccion == 1 && libre && puede) {
+    if (in.held && variable_seleccion == 1 && unlocked && may_drag) {
         alpha = 0.5;
         if (contains(px, py)) spr_index = 1;
         // Each push on its own, so a diagonal pull can apply two in one frame.
         const double bx = x(), by = y();
-        if (px > bx + 40 && bx < 480 && !w.point_in(bx + 50, by, solidas_)) {
+        if (px > bx + 40 && bx < view_width && !w.point_in(bx + 50, by, solid_blocks_)) {
             hspeed += 5;
-            w.create<estrellas>(bx + 60, by);
+            w.create<estrellas>(bx + cell, by);
         }
-        if (px < bx - 40 && bx > 0 && !w.point_in(bx - 50, by, solidas_)) {
+        if (px < bx - 40 && bx > 0 && !w.point_in(bx - 50, by, solid_blocks_)) {
             hspeed -= 5;
-            w.create<estrellas>(bx - 60, by);
+            w.create<estrellas>(bx - cell, by);
         }
-        if (py > by + 40 && by < 750 && !w.point_in(bx, by + 50, solidas_)) {
+        if (py > by + 40 && by < 750 && !w.point_in(bx, by + 50, solid_blocks_)) {
             vspeed += 5;
-            w.create<estrellas>(bx, by + 60);
+            w.create<estrellas>(bx, by + cell);
         }
-        if (py < by - 40 && by > 300 && !w.point_in(bx, by - 50, solidas_)) {
+        if (py < by - 40 && by > 300 && !w.point_in(bx, by - 50, solid_blocks_)) {
             vspeed -= 5;
             w.create<estrellas>(bx, by);
         }
@@ -124,27 +124,28 @@ void pieza_valor::arrastre(bool puede) {
         alpha = 1;
     }
 
-    if (in.released && libre) variable_seleccion = 0;
+    if (in.released && unlocked) variable_seleccion = 0;
 }
 
 // Both blocks of a touching pair get this call, and each reads only what the other held when
 // the contacts began: so the outcome is the same whichever of the two handles first, whether
 // the other has already removed itself (it was moving) or absorbed (it was resting too).
-void pieza_valor::on_contact(rt::Entity& other_entity) {
-    auto* other = dynamic_cast<pieza_valor*>(&other_entity);
+void ValueBlock::on_contact(rt::Entity& other_entity) {
+    auto* other = dynamic_cast<ValueBlock*>(&other_entity);
     if (!other) return;
     if (!resting()) {
         remove();
         return;
     }
 
-    const aspecto suyo = other->al_contacto();
-    if (absorbio_en_ != world().frame()) {
-        absorbio_en_ = world().frame();
-        antes_ = {numero, spr};
+    const Look theirs = other->look_at_contact();
+    if (absorbed_at_ != world().frame()) {
+        absorbed_at_ = world().frame();
+        before_ = {numero, spr};
     }
-    const int nuevo = multiplica(*other, suyo.spr) ? numero * suyo.numero : numero + suyo.numero;
-    numero = std::min(nuevo, tope);
+    const int merged =
+        multiplies(*other, theirs.spr) ? numero * theirs.numero : numero + theirs.numero;
+    numero = std::min(merged, value_cap);
     game().play_music("sound_juntar");
     auto& s = state();
     for (int k = 1; k <= 5; ++k)
@@ -154,17 +155,17 @@ void pieza_valor::on_contact(rt::Entity& other_entity) {
     world().each_of<pieza_rainbow>([](pieza_rainbow& r) { r.variable_turno = 1; });
 }
 
-pieza_valor::aspecto pieza_valor::al_contacto() const {
-    return absorbio_en_ == world().frame() ? antes_ : aspecto{numero, spr};
+ValueBlock::Look ValueBlock::look_at_contact() const {
+    return absorbed_at_ == world().frame() ? before_ : Look{numero, spr};
 }
 
-bool pieza_valor::perdida() const {
+bool ValueBlock::lost_off_side() const {
     if (variable_seleccion == 1) return false;
-    const double izquierda = world().view_x, derecha = world().view_x + 480;
-    return (x() + 30 <= izquierda && hspeed <= 0) || (x() - 30 >= derecha && hspeed >= 0);
+    const double left = world().view_x, right = world().view_x + view_width;
+    return (x() + half_cell <= left && hspeed <= 0) || (x() - half_cell >= right && hspeed >= 0);
 }
 
-void pieza_valor::on_draw() {
+void ValueBlock::on_draw() {
     world().draw_sprite(spr, spr_index, x(), y(), alpha);
     // Written straight into a buffer: every block draws its value every frame.
     char buf[16];
@@ -175,7 +176,7 @@ void pieza_valor::on_draw() {
                       x(), y(), rt::black, alpha);
 }
 
-void pieza_valor::describe(rt::FieldSink& out) const {
+void ValueBlock::describe(rt::FieldSink& out) const {
     out("numero", numero);
     out("spr", spr);
     out("spr_index", spr_index);
@@ -186,29 +187,31 @@ void pieza_valor::describe(rt::FieldSink& out) const {
 // --- pieza_numeros -------------------------------------------------------------------------------
 
 void pieza_numeros::on_create() {
-    pieza_valor::on_create();
-    if (mezcla_) script_porcentaje_piezas();
+    ValueBlock::on_create();
+    if (from_mix_) script_porcentaje_piezas();
 }
 
 void pieza_numeros::script_porcentaje_piezas() {
     const int r = world().random().range(1, 100);
-    const resultado_mezcla m = mezcla_mundo(mundo_de_nivel(state().nivel), r);
-    switch (m.tipo) {
-        case salida::plain:
-            numero = m.numero;
+    // A level screen is only entered with a level id of its world; anything else (the title's
+    // nivel 1, a stray --set) is kept to the nearest world rather than leaving a block unset.
+    const MixResult m = world_mix(nearest_world(state().nivel), r);
+    switch (m.outcome) {
+        case Outcome::plain:
+            numero = m.value;
             spr = spr_pieza_numeros;
             spr_index = 0;
             return;
-        case salida::multiplier:
+        case Outcome::multiplier:
             numero = 2;
             spr = spr_pieza_multiple;
             spr_index = 0;
             return;
-        case salida::red:
+        case Outcome::red:
             world().create<pieza_rainbow>(x(), y());
             remove();
             return;
-        case salida::solid:
+        case Outcome::solid:
             world().create<pieza_solida>(x(), y());
             remove();
             return;
@@ -216,15 +219,15 @@ void pieza_numeros::script_porcentaje_piezas() {
 }
 
 void pieza_numeros::on_update() {
-    if (perdida()) {
+    if (lost_off_side()) {
         remove();
         return;
     }
     script_gravedad_crearpieza();
-    arrastre(spr == spr_pieza_numeros);  // a multiplier is never dragged
+    drag(spr == spr_pieza_numeros);  // a multiplier is never dragged
 }
 
-bool pieza_numeros::multiplica(const pieza_valor&, std::string_view) const {
+bool pieza_numeros::multiplies(const ValueBlock&, std::string_view) const {
     return spr == spr_pieza_multiple;
 }
 
@@ -233,33 +236,33 @@ bool pieza_numeros::shows_times_sign() const { return spr == spr_pieza_multiple;
 // --- pieza_rainbow -------------------------------------------------------------------------------
 
 void pieza_rainbow::on_create() {
-    pieza_valor::on_create();
+    ValueBlock::on_create();
     variable_turno = 0;
-    numero = valor_rojo(world().random());
+    numero = red_value(world().random());
     spr = spr_pieza_rainbow;
     spr_index = 0;
 }
 
 void pieza_rainbow::on_update() {
-    if (perdida()) {
+    if (lost_off_side()) {
         remove();
         return;
     }
     script_gravedad_crearpieza();
     // A merge anywhere on the board flagged every red block; in the red look it draws anew.
     if (variable_turno == 1 && spr == spr_pieza_rainbow) {
-        numero = valor_rojo(world().random());
+        numero = red_value(world().random());
         variable_turno = 0;
     }
-    arrastre(true);
+    drag(true);
 }
 
-bool pieza_rainbow::multiplica(const pieza_valor& other, std::string_view other_look) const {
+bool pieza_rainbow::multiplies(const ValueBlock& other, std::string_view other_look) const {
     return other.kind() == pieza_numeros::kind && other_look == spr_pieza_multiple;
 }
 
 void pieza_rainbow::describe(rt::FieldSink& out) const {
-    pieza_valor::describe(out);
+    ValueBlock::describe(out);
     out("variable_turno", variable_turno);
 }
 

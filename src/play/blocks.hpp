@@ -20,18 +20,16 @@ inline constexpr std::string_view spr_pieza_multiple = "spr_pieza_multiple";  //
 inline constexpr std::string_view spr_pieza_solida = "spr_pieza_solida";
 
 // What a new block of the spawner becomes.
-enum class salida { plain, multiplier, red, solid };
-struct resultado_mezcla {
-    salida tipo = salida::plain;
-    int numero = 0;  // the value of a plain block; 2 for the multiplier
+enum class Outcome { plain, multiplier, red, solid };
+struct MixResult {
+    Outcome outcome = Outcome::plain;
+    int value = 0;  // the value of a plain block; 2 for the multiplier
 };
 
 // The world's mix: the outcome of the draw r = 1..100 in world w = 1..12.
-resultado_mezcla mezcla_mundo(int w, int r);
-// The world a level id belongs to (101..199 → 1, ..., 1201..1299 → 12), kept within 1..12.
-int mundo_de_nivel(int nivel);
+MixResult world_mix(int w, int r);
 // The red value draw: 1..10, each with the chance 1/10.
-int valor_rojo(rt::Random& random);
+int red_value(rt::Random& random);
 
 // --- the spawner -----------------------------------------------------------------------------
 
@@ -43,13 +41,13 @@ public:
     void on_update() override;
 
 private:
-    rt::KindSet bloques_;
+    rt::KindSet blocks_;
 };
 
 // --- the three block kinds -----------------------------------------------------------------------
 
 // What every block shares: the 60-unit half-open box and the fall rule.
-class pieza : public GameEntity {
+class Block : public GameEntity {
 public:
     void on_create() override;
 
@@ -57,11 +55,11 @@ protected:
     // Falls at 10 units a frame until the point 30 below lies in a block or y passes 745.
     void script_gravedad_crearpieza();
 
-    rt::KindSet bloques_;
+    rt::KindSet blocks_;
 };
 
 // A block with a value: the drag and the merge, shared by the blue/yellow and the red kind.
-class pieza_valor : public pieza {
+class ValueBlock : public Block {
 public:
     int numero = 1;
     std::string_view spr = spr_pieza_numeros;
@@ -69,7 +67,7 @@ public:
     double alpha = 1;
     int variable_seleccion = 0;
 
-    pieza_valor() { takes_contacts = true; }
+    ValueBlock() { takes_contacts = true; }
     void on_create() override;
     void on_contact(rt::Entity& other) override;
     void on_draw() override;
@@ -81,38 +79,38 @@ protected:
     // Slid off the board at the side: wholly outside the view, no longer dragged and not
     // heading back, so it can never return. Such a block is removed, or a player could pile
     // up blocks sliding on without end.
-    bool perdida() const;
-    // Select, hold with the four pushes, release; `puede` is whether this block may be dragged.
-    void arrastre(bool puede);
+    bool lost_off_side() const;
+    // Select, hold with the four pushes, release; `may_drag` is whether this block may be dragged.
+    void drag(bool may_drag);
     // Whether this block, absorbing `other` that shows `other_look`, multiplies instead of adding.
-    virtual bool multiplica(const pieza_valor& other, std::string_view other_look) const = 0;
+    virtual bool multiplies(const ValueBlock& other, std::string_view other_look) const = 0;
     // Whether the value is written with a leading "x".
     virtual bool shows_times_sign() const { return false; }
 
 private:
     // The value and look the block held when this frame's contacts began: what the other block
     // of a touching pair absorbs, even once this one has absorbed too.
-    struct aspecto {
+    struct Look {
         int numero;
         std::string_view spr;
     };
-    aspecto al_contacto() const;
+    Look look_at_contact() const;
 
-    rt::KindSet solidas_;
-    unsigned long absorbio_en_ = 0;  // the frame of this block's latest merge; frames start at 1
-    aspecto antes_{};
+    rt::KindSet solid_blocks_;
+    unsigned long absorbed_at_ = 0;  // the frame of this block's latest merge; frames start at 1
+    Look before_{};
 };
 
 // Blue number block (plain look) or yellow multiplier block (multiplier look).
-class pieza_numeros : public pieza_valor {
+class pieza_numeros : public ValueBlock {
 public:
     static constexpr std::string_view kind = "pieza_numeros";
 
     // A block of the spawner: its value and look come from the world's mix.
     pieza_numeros() = default;
     // A block with a given value and look, skipping the mix (hand-built boards).
-    pieza_numeros(int numero_fijo, std::string_view look) : mezcla_(false) {
-        numero = numero_fijo;
+    pieza_numeros(int value, std::string_view look) : from_mix_(false) {
+        numero = value;
         spr = look;
     }
 
@@ -124,15 +122,15 @@ public:
     void script_porcentaje_piezas();
 
 protected:
-    bool multiplica(const pieza_valor& other, std::string_view other_look) const override;
+    bool multiplies(const ValueBlock& other, std::string_view other_look) const override;
     bool shows_times_sign() const override;
 
 private:
-    bool mezcla_ = true;
+    bool from_mix_ = true;
 };
 
 // Red block: draws a new value after every merge while in the red look.
-class pieza_rainbow : public pieza_valor {
+class pieza_rainbow : public ValueBlock {
 public:
     static constexpr std::string_view kind = "pieza_rainbow";
     int variable_turno = 0;
@@ -142,11 +140,11 @@ public:
     void describe(rt::FieldSink& out) const override;
 
 protected:
-    bool multiplica(const pieza_valor& other, std::string_view other_look) const override;
+    bool multiplies(const ValueBlock& other, std::string_view other_look) const override;
 };
 
 // White block: never moves by a drag and never merges; others rest on it.
-class pieza_solida : public pieza {
+class pieza_solida : public Block {
 public:
     static constexpr std::string_view kind = "pieza_solida";
     void on_update() override;

@@ -4,10 +4,14 @@
 #include <string>
 
 #include "play/blocks.hpp"
+#include "play/board.hpp"
 #include "play/level_table.hpp"
 #include "play/tutorial.hpp"
-#include "screens/connection_check.hpp"
+#include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
+#include "state/levels.hpp"
+#include "state/screen_names.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::play {
 
@@ -19,7 +23,8 @@ void nivel::on_create() {
     world().create<tutorial>(x(), y());
     // Blocks fall while the card is up, but none can be dragged until it goes.
     state().bloqueo = 0;
-    for (int i = 0; i < 8; ++i) world().create<crear_piezas>(x() + 30 + 60 * i, y() + 220);
+    for (int i = 0; i < column_count; ++i)
+        world().create<crear_piezas>(x() + column_x(i), y() + spawner_y);
 
     GameState& s = state();
     for (int k = 1; k <= 5; ++k) {
@@ -46,15 +51,15 @@ void nivel::on_update() {
     bool any_open = false;
     for (int k = 1; k <= 5; ++k) any_open = any_open || s.numero_veces(k) > 0;
 
-    if (!any_open) world().go_to("victoria");
-    if (s.contadores <= 0 && any_open) world().go_to("derrota");
+    if (!any_open) world().go_to(screen_names::victoria);
+    if (s.contadores <= 0 && any_open) world().go_to(screen_names::derrota);
     script_conexion_internet(game());
 }
 
 void nivel::on_draw() {
     GameState& s = state();
     rt::World& w = world();
-    w.draw_sprite("spr_fondo_nivel", 0, 240, 400);
+    w.draw_sprite("spr_fondo_nivel", 0, view_centre_x, view_centre_y);
 
     for (int k = 1; k <= 5; ++k) {
         if (s.numero_veces(k) <= 0) continue;
@@ -71,16 +76,10 @@ void nivel::on_draw() {
     w.draw_text(std::to_string(s.contadores), s.fuente_20, 75, 195);
 }
 
-long long nivel::numero_en_mundo() const {
-    return static_cast<long long>(state().nivel) - 100LL * mundo_;
-}
+long long nivel::numero_en_mundo() const { return level_in_world(state().nivel, mundo_); }
 
-void register_level_screens(Game& game) {
-    for (int m = 1; m <= 12; ++m) {
-        const std::string_view name = nivel_kinds[static_cast<std::size_t>(m - 1)];
-        game.world.add_screen(std::string(name),
-                              [name, m](rt::World& w) { w.create_named<nivel>(name, 0, 0, m); });
-    }
+void set_up_level(rt::World& world, int mundo) {
+    world.create_named<nivel>(screen_names::of_world(screen_names::nivel, mundo), 0, 0, mundo);
 }
 
 }  // namespace sumfall::play

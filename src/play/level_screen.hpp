@@ -8,11 +8,6 @@
 
 namespace sumfall::play {
 
-// Kind and screen names of the level controllers, world 1 .. 12.
-inline constexpr std::array<std::string_view, 12> nivel_kinds = {
-    "nivel_100", "nivel_200", "nivel_300", "nivel_400",  "nivel_500",  "nivel_600",
-    "nivel_700", "nivel_800", "nivel_900", "nivel_1000", "nivel_1100", "nivel_1200"};
-
 // HUD places of order slots 1..5; a closed slot leaves its place empty.
 inline constexpr std::array<double, 5> slot_x = {205, 260, 315, 370, 425};
 
@@ -37,6 +32,7 @@ private:
     int mundo_;
 };
 
-void register_level_screens(Game& game);
+// Sets the level screen of world `mundo` (1..12) up.
+void set_up_level(rt::World& world, int mundo);
 
 }  // namespace sumfall::play

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "state/levels.hpp"
+
 namespace sumfall::play {
 
 // One order: merge results of `target` wanted `count` more times; an empty slot is 0, 0.
@@ -19,9 +21,6 @@ struct LevelRecord {
     int moves = 0;
     friend bool operator==(const LevelRecord&, const LevelRecord&) = default;
 };
-
-inline constexpr int world_count = 12;
-inline constexpr int levels_per_world = 18;
 
 // Level n (1..18) of world w (1..12), or nothing outside the table.
 std::optional<LevelRecord> find_level(int world, int n);

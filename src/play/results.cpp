@@ -5,44 +5,36 @@
 #include <string>
 
 #include "outreach/ads.hpp"
-#include "screens/connection_check.hpp"
+#include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
 #include "state/save.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::play {
 
-namespace {
-constexpr int blink_frames = 30;  // half a second
-}  // namespace
-
-void result_screen::start_blink() {
-    set_timer(0, blink_frames);
-    parpadeo = 0;
+void ResultScreen::on_timer(int i) {
+    if (i == blink_timer) blink(*this, parpadeo);
 }
 
-void result_screen::on_timer(int i) {
-    if (i != 0) return;
-    parpadeo = parpadeo == 1 ? 0 : 1;
-    set_timer(0, blink_frames);
-}
-
-void result_screen::on_update() {
+void ResultScreen::on_update() {
     rt::World& w = world();
     const rt::InputFrame& in = w.input();
     // The drag that ended the level may still be held: only a press seen here arms the tap.
     if (in.pressed) pulsar = 1;
     const double px = w.pointer_x(), py = w.pointer_y();
-    if (in.released && px > 0 && px < 480 && py > 0 && py < 650 && pulsar == 1) w.go_to(leads_to());
+    if (in.released && px > 0 && px < view_width && py > 0 && py < 650 && pulsar == 1)
+        w.go_to(leads_to());
     script_conexion_internet(game());
 }
 
-void result_screen::on_draw() {
+void ResultScreen::on_draw() {
     const GameState& s = state();
-    world().draw_text(title(), s.fuente_30, 240, 370);
-    if (parpadeo == 1) world().draw_text(s.lang_tocar_para_empezar, s.fuente_30, 240, 430);
+    world().draw_text(title(), s.fuente_30, view_centre_x, 370);
+    if (parpadeo == 1)
+        world().draw_text(s.lang_tocar_para_empezar, s.fuente_30, view_centre_x, 430);
 }
 
-void result_screen::describe(rt::FieldSink& out) const {
+void ResultScreen::describe(rt::FieldSink& out) const {
     out("pulsar", pulsar);
     out("parpadeo", parpadeo);
 }
@@ -65,7 +57,7 @@ void victoria::on_create() {
     }
 
     pulsar = 0;
-    start_blink();
+    start_blink(*this, parpadeo, 0);
     script_guardar__datos(game());
 }
 
@@ -88,18 +80,17 @@ void derrota::on_create() {
     }
 
     script_guardar__datos(game());
-    start_blink();
+    start_blink(*this, parpadeo, 0);
 }
 
-void register_result_screens(Game& game) {
-    game.world.add_screen("victoria", [](rt::World& w) {
-        w.layers[0] = {"spr_fondo_victoria", 0, 0, false};
-        w.create<victoria>(0, 0);
-    });
-    game.world.add_screen("derrota", [](rt::World& w) {
-        w.layers[0] = {"spr_fondo_derrota", 0, 0, false};
-        w.create<derrota>(0, 0);
-    });
+void set_up_victoria(rt::World& w) {
+    w.layers[0] = {"spr_fondo_victoria", 0, 0, false};
+    w.create<victoria>(0, 0);
+}
+
+void set_up_derrota(rt::World& w) {
+    w.layers[0] = {"spr_fondo_derrota", 0, 0, false};
+    w.create<derrota>(0, 0);
 }
 
 }  // namespace sumfall::play

@@ -3,32 +3,30 @@
 
 #include <string>
 
+#include "lang/languages.hpp"
 #include "outreach/ads.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::play {
 
 namespace {
-constexpr int medio_segundo = 30;  // frames
-constexpr int un_segundo = 60;
-constexpr int ruso = 7;  // language id
+constexpr int red_block_timer = 1;
 }  // namespace
 
 void tutorial::on_create() {
     use_no_shape();
     depth = -1000;  // above the level's background, HUD and blocks
-    parpadeo = 1;
     rand = 5;
-    set_timer(0, medio_segundo);
-    set_timer(1, un_segundo);
+    start_blink(*this, parpadeo, 1);
+    set_timer(red_block_timer, frames_per_second);
 }
 
 void tutorial::on_timer(int i) {
-    if (i == 0) {
-        parpadeo = parpadeo == 1 ? 0 : 1;
-        set_timer(0, medio_segundo);
-    } else if (i == 1) {
+    if (i == blink_timer) {
+        blink(*this, parpadeo);
+    } else if (i == red_block_timer) {
         rand = world().random().range(1, 10);
-        set_timer(1, un_segundo);
+        set_timer(red_block_timer, frames_per_second);
     }
 }
 
@@ -43,37 +41,38 @@ void tutorial::on_update() {
 void tutorial::on_draw() {
     auto& w = world();
     const auto& s = state();
-    w.draw_sprite("spr_tutorial", 0, 240, 400);
+    w.draw_sprite("spr_tutorial", 0, view_centre_x, view_centre_y);
     if (parpadeo == 1) {
         // Twice at the same point: the second pass over the first.
-        w.draw_text(s.lang_tocar_para_empezar, s.fuente_20, 240, 680);
-        w.draw_text(s.lang_tocar_para_empezar, s.fuente_20, 240, 680);
+        w.draw_text(s.lang_tocar_para_empezar, s.fuente_20, view_centre_x, 680);
+        w.draw_text(s.lang_tocar_para_empezar, s.fuente_20, view_centre_x, 680);
     }
-    const rt::Font f = s.language == ruso ? s.fuente_15 : s.fuente_8;
+    const rt::Font f =
+        s.language == lang::id_of(lang::Language::russian) ? s.fuente_15 : s.fuente_8;
 
-    w.draw_text(s.lang_tuto_00A, f, 240, 140);
-    w.draw_text(s.lang_tuto_00B, f, 240, 170);
+    w.draw_text(s.lang_tuto_00A, f, view_centre_x, 140);
+    w.draw_text(s.lang_tuto_00B, f, view_centre_x, 170);
 
-    w.draw_text(s.lang_tuto_01, f, 240, 220);
+    w.draw_text(s.lang_tuto_01, f, view_centre_x, 220);
     w.draw_sprite("spr_pieza_numeros", 0, 140, 280);
     w.draw_text("1", f, 140, 280);
-    w.draw_sprite("spr_pieza_numeros", 0, 240, 280);
-    w.draw_text("2", f, 240, 280);
+    w.draw_sprite("spr_pieza_numeros", 0, view_centre_x, 280);
+    w.draw_text("2", f, view_centre_x, 280);
     w.draw_sprite("spr_pieza_numeros", 0, 340, 280);
     w.draw_text("3", f, 340, 280);
     w.draw_sprite("spr_mas_igual", 0, 190, 280);  // +
     w.draw_sprite("spr_mas_igual", 1, 290, 280);  // =
 
-    w.draw_text(s.lang_tuto_02, f, 240, 330);
-    w.draw_sprite("spr_pieza_solida", 0, 240, 380);
+    w.draw_text(s.lang_tuto_02, f, view_centre_x, 330);
+    w.draw_sprite("spr_pieza_solida", 0, view_centre_x, 380);
 
-    w.draw_text(s.lang_tuto_03, f, 240, 420);
-    w.draw_sprite("spr_pieza_rainbow", 0, 240, 470);
-    w.draw_text(std::to_string(rand), f, 240, 470);
+    w.draw_text(s.lang_tuto_03, f, view_centre_x, 420);
+    w.draw_sprite("spr_pieza_rainbow", 0, view_centre_x, 470);
+    w.draw_text(std::to_string(rand), f, view_centre_x, 470);
 
-    w.draw_text(s.lang_tuto_04, f, 240, 510);
-    w.draw_sprite("spr_pieza_multiple", 0, 240, 560);
-    w.draw_text("x2", f, 240, 560);
+    w.draw_text(s.lang_tuto_04, f, view_centre_x, 510);
+    w.draw_sprite("spr_pieza_multiple", 0, view_centre_x, 560);
+    w.draw_text("x2", f, view_centre_x, 560);
 }
 
 void tutorial::describe(rt::FieldSink& out) const {

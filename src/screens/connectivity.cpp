@@ -1,7 +1,18 @@
-// The offline screen: it tests the connection itself and restarts the game when it is back.
+// Connectivity: offline means the offline screen, which tests the connection itself and
+// restarts the game when it is back.
 #include "screens/connectivity.hpp"
 
 #include "screens/device_keys.hpp"
+#include "state/screen_names.hpp"
+#include "state/screen_rules.hpp"
+
+namespace sumfall {
+
+void script_conexion_internet(Game& game) {
+    if (!game.online()) game.world.go_to(screen_names::error_internet);
+}
+
+}  // namespace sumfall
 
 namespace sumfall::screens {
 
@@ -22,12 +33,10 @@ void error_internet::on_update() {
 void error_internet::on_draw() {
     rt::World& w = world();
     const GameState& s = state();
-    w.draw_text(s.lang_error_internet_1, s.fuente_15, w.view_x + 240, w.view_y + 400);
-    w.draw_text(s.lang_error_internet_2, s.fuente_15, w.view_x + 240, w.view_y + 550);
+    w.draw_text(s.lang_error_internet_1, s.fuente_15, w.view_x + view_centre_x, w.view_y + 400);
+    w.draw_text(s.lang_error_internet_2, s.fuente_15, w.view_x + view_centre_x, w.view_y + 550);
 }
 
-void register_offline(Game& game) {
-    game.world.add_screen("error_internet", [](rt::World& w) { w.create<error_internet>(0, 0); });
-}
+void set_up_error_internet(rt::World& world) { world.create<error_internet>(0, 0); }
 
 }  // namespace sumfall::screens

@@ -1,9 +1,17 @@
-// The offline screen `error_internet`: two lines of text until the device is online again.
+// Connectivity: the check every screen but the offline one runs each frame, and the offline
+// screen `error_internet`, two lines of text until the device is online again.
 #pragma once
 
 #include <string_view>
 
 #include "state/game.hpp"
+
+namespace sumfall {
+
+// Asks for the offline screen `error_internet` while the device reports no connection.
+void script_conexion_internet(Game& game);
+
+}  // namespace sumfall
 
 namespace sumfall::screens {
 
@@ -16,6 +24,6 @@ public:
     void on_draw() override;
 };
 
-void register_offline(Game& game);
+void set_up_error_internet(rt::World& world);
 
 }  // namespace sumfall::screens

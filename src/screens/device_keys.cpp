@@ -7,61 +7,57 @@
 // when it closes: nothing of it is left behind the content, at any scroll.
 #include "screens/device_keys.hpp"
 
-#include <array>
-
+#include "lang/languages.hpp"
 #include "outreach/ads.hpp"
+#include "state/screen_names.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::screens {
 
 namespace {
 
-// Indexed by language id 0..9 (Japanese reads English).
-constexpr std::array<std::string_view, 10> exit_questions = {
-    "Exit game?",          "Salir del juego?", "Quitter le jeu?", "Das Spiel beenden?",
-    "Uscire dal gioco?",   "Sair do jogo?",    "Oyundan çıkmak?", "выйти из игры?",
-    "Berhenti permainan?", "Exit game?"};
-constexpr std::array<std::string_view, 10> menu_questions = {
-    "Return to the menu?", "Volver al menu?",    "Revenir au menu?", "In das Menü zurück?",
-    "Tornare al menu?",    "Voltar ao menu?",    "Menüsüne dönmek?", "вернуться в меню?",
-    "Kembali ke menu?",    "Return to the menu?"};
-constexpr std::array<std::string_view, 10> yes_labels = {"Yes", "Si",    "Oui", "Ja", "Sì",
-                                                         "Sim", "Evet ", "да",  "Ya", "Yes"};
-constexpr std::array<std::string_view, 10> no_labels = {"No",  "No",    "Aucun", "Nicht", "No",
-                                                        "Não", "Hayır", "нет",   "Tidak", "No"};
-constexpr std::array<std::string_view, 10> exit_labels = {
-    "exit", "salir", "sortie", "Ausfahrt", "uscita", "saída", "çıkış", "выход", "keluar", "exit"};
+struct DialogTexts {
+    std::string_view exit_question, menu_question, yes, no, exit_button;
+};
 
-std::string_view pick(const std::array<std::string_view, 10>& table, int id) {
-    return table[id >= 0 && id < 10 ? static_cast<std::size_t>(id) : 0];
-}
+constexpr lang::PerLanguage<DialogTexts> dialog_texts{{
+    {"Exit game?", "Return to the menu?", "Yes", "No", "exit"},
+    {"Salir del juego?", "Volver al menu?", "Si", "No", "salir"},
+    {"Quitter le jeu?", "Revenir au menu?", "Oui", "Aucun", "sortie"},
+    {"Das Spiel beenden?", "In das Menü zurück?", "Ja", "Nicht", "Ausfahrt"},
+    {"Uscire dal gioco?", "Tornare al menu?", "Sì", "No", "uscita"},
+    {"Sair do jogo?", "Voltar ao menu?", "Sim", "Não", "saída"},
+    {"Oyundan çıkmak?", "Menüsüne dönmek?", "Evet ", "Hayır", "çıkış"},
+    {"выйти из игры?", "вернуться в меню?", "да", "нет", "выход"},
+    {"Berhenti permainan?", "Kembali ke menu?", "Ya", "Tidak", "keluar"},
+    {"Exit game?", "Return to the menu?", "Yes", "No", "exit"},  // Japanese reads English
+}};
 
-constexpr int half_second = 30;
-
-void click(Game& game) { game.play_sound("sound_click", 50, false); }
+const DialogTexts& texts(int id) { return lang::in_language(dialog_texts, id); }
 
 }  // namespace
 
-std::string_view exit_question(int id) { return pick(exit_questions, id); }
-std::string_view menu_question(int id) { return pick(menu_questions, id); }
-std::string_view yes_label(int id) { return pick(yes_labels, id); }
-std::string_view no_label(int id) { return pick(no_labels, id); }
-std::string_view exit_button_label(int id) { return pick(exit_labels, id); }
+std::string_view exit_question(int id) { return texts(id).exit_question; }
+std::string_view menu_question(int id) { return texts(id).menu_question; }
+std::string_view yes_label(int id) { return texts(id).yes; }
+std::string_view no_label(int id) { return texts(id).no; }
+std::string_view exit_button_label(int id) { return texts(id).exit_button; }
 
 // --- the watcher ------------------------------------------------------------------------------
 
 void teclas_home_back_menu::on_create() { use_no_shape(); }
 
-template <class Dialog>
+template <class Kind>
 void teclas_home_back_menu::raise() {
     rt::World& w = world();
-    click(game());
+    play_click(game());
     const rt::Layer screen_layer0 = w.layers[0];
     w.layers[0].image = "spr_backdrop_0";
     w.layers[0].x = w.view_x;
     w.layers[0].y = w.view_y;
     w.freeze_all();
     // Made after the freeze, so the dialog runs while the rest stands still.
-    w.create<Dialog>(w.view_x, w.view_y, screen_layer0);
+    w.create<Kind>(w.view_x, w.view_y, screen_layer0);
 }
 
 void teclas_home_back_menu::on_update() {
@@ -72,7 +68,7 @@ void teclas_home_back_menu::on_update() {
 
 // --- the dialogs ------------------------------------------------------------------------------
 
-void dialog::on_create() {
+void Dialog::on_create() {
     use_no_shape();
     world().create<outreach::AddBanner>(x(), y());
     rt::Layer& layer1 = world().layers[1];
@@ -80,9 +76,9 @@ void dialog::on_create() {
     layer1.foreground = false;
 }
 
-void dialog::describe(rt::FieldSink& out) const { out("foreg", foreg); }
+void Dialog::describe(rt::FieldSink& out) const { out("foreg", foreg); }
 
-void dialog::close(bool remove_banner) {
+void Dialog::close(bool remove_banner) {
     rt::World& w = world();
     w.wake_all();
     if (remove_banner) w.create<outreach::RemoveBanner>(x(), y());
@@ -92,21 +88,22 @@ void dialog::close(bool remove_banner) {
     remove();
 }
 
-bool dialog::released_yes() const {
+bool Dialog::released_yes() const {
     const rt::InputFrame& in = world().input();
-    return in.released && 0 < in.x && in.x < 240 && 0 < in.y && in.y < 800;
+    return in.released && 0 < in.x && in.x < view_centre_x && 0 < in.y && in.y < view_height;
 }
 
-bool dialog::released_no() const {
+bool Dialog::released_no() const {
     const rt::InputFrame& in = world().input();
-    return in.released && 240 < in.x && in.x < 480 && 0 < in.y && in.y < 800;
+    return in.released && view_centre_x < in.x && in.x < view_width && 0 < in.y &&
+           in.y < view_height;
 }
 
-void dialog::draw_texts(std::string_view question) const {
+void Dialog::draw_texts(std::string_view question) const {
     rt::World& w = world();
     const GameState& s = state();
     const double vx = w.view_x, vy = w.view_y;
-    w.draw_text(std::string(question), s.fuente_30, vx + 240, vy + 350);
+    w.draw_text(std::string(question), s.fuente_30, vx + view_centre_x, vy + 350);
     w.draw_text(std::string(yes_label(s.language)), s.fuente_30, vx + 100, vy + 450);
     w.draw_text(std::string(no_label(s.language)), s.fuente_30, vx + 380, vy + 450);
 }
@@ -116,7 +113,7 @@ void exit_game::on_update() {
     // The key answer leaves the banner up.
     if (in.key_up(rt::Key::home) || in.key_up(rt::Key::menu)) return close(false);
     if (released_yes()) {
-        click(game());
+        play_click(game());
         world().create<outreach::ShowInterstitial>(x(), y());
         // A second yes starts the half second again.
         set_timer(0, half_second);
@@ -134,7 +131,7 @@ void goto_menu::on_update() {
     const rt::InputFrame& in = world().input();
     if (in.key_up(rt::Key::back)) return close(false);
     // The frozen screen goes with the change; the banner stays up on the title screen.
-    if (released_yes()) world().go_to("menu");
+    if (released_yes()) world().go_to(screen_names::menu);
     if (released_no()) return close(true);
 }
 
@@ -146,11 +143,8 @@ void boton_exit::on_create() { sprite = "spr_boton_exit"; }
 
 void boton_exit::on_update() {
     rt::World& w = world();
-    const rt::InputFrame& in = w.input();
-    const bool over = contains(w.pointer_x(), w.pointer_y());
-    alpha_games = in.held && over ? 0.5 : 1;
-    if (in.released && over) {
-        click(game());
+    if (press_feedback(*this, alpha_games)) {
+        play_click(game());
         w.create<outreach::ShowInterstitial>(x(), y());
         // The button's own timer: a dialog that freezes the screen holds the end back.
         set_timer(0, half_second);

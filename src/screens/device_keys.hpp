@@ -23,15 +23,15 @@ public:
     void on_update() override;
 
 private:
-    template <class Dialog>
+    template <class Kind>
     void raise();
 };
 
 // What both dialogs share: the banner on opening, layer 1 kept behind while up, the close.
-class dialog : public GameEntity {
+class Dialog : public GameEntity {
 public:
     // `layer0_before`: layer 0 as it was before the watcher put the backdrop there.
-    explicit dialog(rt::Layer layer0_before) : layer0_before_(layer0_before) {}
+    explicit Dialog(rt::Layer layer0_before) : layer0_before_(layer0_before) {}
     void on_create() override;
     void describe(rt::FieldSink& out) const override;
 
@@ -51,20 +51,20 @@ private:
 };
 
 // "Exit game?": yes ends the game half a second later, after asking for an interstitial.
-class exit_game : public dialog {
+class exit_game : public Dialog {
 public:
     static constexpr std::string_view kind = "exit_game";
-    using dialog::dialog;
+    using Dialog::Dialog;
     void on_update() override;
     void on_timer(int i) override;
     void on_draw() override;
 };
 
 // "Return to the menu?": yes goes to the title screen.
-class goto_menu : public dialog {
+class goto_menu : public Dialog {
 public:
     static constexpr std::string_view kind = "goto_menu";
-    using dialog::dialog;
+    using Dialog::Dialog;
     void on_update() override;
     void on_draw() override;
 };

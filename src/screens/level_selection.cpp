@@ -4,10 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "play/level_screen.hpp"
-#include "screens/connection_check.hpp"
+#include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
+#include "state/levels.hpp"
 #include "state/save.hpp"
+#include "state/screen_names.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::screens {
 
@@ -42,7 +44,7 @@ int seleccion_nivel_nn::open_state(int world_number, int k) {
 }
 
 bool seleccion_nivel_nn::is_open(int k) const {
-    return state().mundo(world_) > world_ * 100 + k - 1;
+    return state().mundo(world_) > level_id(world_, k) - 1;
 }
 
 void seleccion_nivel_nn::on_create() {
@@ -73,10 +75,10 @@ void seleccion_nivel_nn::on_update() {
     script_conexion_internet(game());
 
     if (in.released) {
-        for (int k = 1; k <= 18; ++k) {
+        for (int k = 1; k <= levels_per_world; ++k) {
             if (!button_hit(k, w.pointer_x(), w.pointer_y()) || !is_open(k)) continue;
             nvl(k) = state_chosen;
-            s.nivel = world_ * 100 + k;
+            s.nivel = level_id(world_, k);
             const auto c = static_cast<std::size_t>(column(k));
             w.create<explosion_elegir_nivel>(burst_x[c], burst_y[c]);
         }
@@ -87,7 +89,7 @@ void seleccion_nivel_nn::on_update() {
 }
 
 void seleccion_nivel_nn::refresh_states() {
-    for (int k = 1; k <= 18; ++k) {
+    for (int k = 1; k <= levels_per_world; ++k) {
         if (!is_open(k))
             nvl(k) = state_locked;
         else if (nvl(k) != state_chosen)
@@ -99,16 +101,17 @@ void seleccion_nivel_nn::on_draw() {
     rt::World& w = world();
     const GameState& s = state();
     // These screens do not scroll; the title keeps to the view all the same.
-    w.draw_text(s.lang_select_stage, s.fuente_20, 240, w.view_y + 140);
-    for (int k = 1; k <= 18; ++k)
+    w.draw_text(s.lang_select_stage, s.fuente_20, view_centre_x, w.view_y + 140);
+    for (int k = 1; k <= levels_per_world; ++k)
         w.draw_sprite("spr_seleccion_nivel", nvl(k), button_x(k), button_y(k));
-    for (int k = 1; k <= 18; ++k)
+    for (int k = 1; k <= levels_per_world; ++k)
         if (is_open(k) && nvl(k) != state_chosen)
             w.draw_text(std::to_string(k), s.fuente_20, button_x(k), button_y(k));
 }
 
 void seleccion_nivel_nn::describe(rt::FieldSink& out) const {
-    for (int k = 1; k <= 18; ++k) out(nvl_names[static_cast<std::size_t>(k - 1)], nvl(k));
+    for (int k = 1; k <= levels_per_world; ++k)
+        out(nvl_names[static_cast<std::size_t>(k - 1)], nvl(k));
 }
 
 // --- marker -----------------------------------------------------------------------------------
@@ -121,8 +124,8 @@ void seleccion_nivel_aura_nn::on_create() {
 
 void seleccion_nivel_aura_nn::on_update() {
     // Widened: a progress far out of play must not overflow on the way to "no button".
-    const long long nth = static_cast<long long>(state().mundo(world_)) - world_ * 100;
-    if (nth < 1 || nth > 18) return;
+    const long long nth = level_in_world(state().mundo(world_), world_);
+    if (nth < 1 || nth > levels_per_world) return;
     const int k = static_cast<int>(nth);
     set_position(button_x(k), button_y(k));
 }
@@ -137,7 +140,7 @@ void explosion_elegir_nivel::on_create() {
     sprite = "spr_explosion_elegir_nivel";
     image_speed = 1;
     use_no_shape();
-    game().play_sound("sound_click", 50, false);
+    play_click(game());
     script_ir_al_nivel(game());
 }
 
@@ -146,22 +149,13 @@ void explosion_elegir_nivel::on_draw() {
 }
 
 void script_ir_al_nivel(Game& game) {
-    const int nivel = game.state.nivel;
-    for (int m = 1; m <= 12; ++m) {
-        if (nivel > m * 100 && nivel < (m + 1) * 100) {
-            game.world.go_to(play::nivel_kinds.at(static_cast<std::size_t>(m - 1)));
-            return;
-        }
-    }
+    if (const auto world_number = world_of_level(game.state.nivel))
+        game.world.go_to(screen_names::of_world(screen_names::nivel, *world_number));
 }
 
-void register_level_selection(Game& game) {
-    for (int m = 1; m <= 12; ++m) {
-        const std::string_view name = seleccion_nivel_kinds.at(static_cast<std::size_t>(m - 1));
-        game.world.add_screen(std::string(name), [name, m](rt::World& w) {
-            w.create_named<seleccion_nivel_nn>(name, 0, 0, m);
-        });
-    }
+void set_up_level_selection(rt::World& world, int world_number) {
+    world.create_named<seleccion_nivel_nn>(
+        screen_names::of_world(screen_names::seleccion_nivel, world_number), 0, 0, world_number);
 }
 
 }  // namespace sumfall::screens

@@ -8,12 +8,6 @@
 
 namespace sumfall::screens {
 
-// Screen and controller kind names, world 1 .. 12.
-inline constexpr std::array<std::string_view, 12> seleccion_nivel_kinds = {
-    "seleccion_nivel_01", "seleccion_nivel_02", "seleccion_nivel_03", "seleccion_nivel_04",
-    "seleccion_nivel_05", "seleccion_nivel_06", "seleccion_nivel_07", "seleccion_nivel_08",
-    "seleccion_nivel_09", "seleccion_nivel_10", "seleccion_nivel_11", "seleccion_nivel_12"};
-
 // Kind names of the next-level markers, world 1 .. 12.
 inline constexpr std::array<std::string_view, 12> seleccion_nivel_aura_kinds = {
     "seleccion_nivel_aura_01", "seleccion_nivel_aura_02", "seleccion_nivel_aura_03",
@@ -22,7 +16,7 @@ inline constexpr std::array<std::string_view, 12> seleccion_nivel_aura_kinds = {
     "seleccion_nivel_aura_10", "seleccion_nivel_aura_11", "seleccion_nivel_aura_12"};
 
 // Button states, which are also the frames of spr_seleccion_nivel.
-enum button_state : int {
+enum ButtonState : int {
     state_locked = 0,
     state_open = 1,
     state_chosen = 2,     // the level is being entered
@@ -83,6 +77,7 @@ public:
 // hundred) enters nothing.
 void script_ir_al_nivel(Game& game);
 
-void register_level_selection(Game& game);
+// Sets the level selection of world `world_number` (1..12) up.
+void set_up_level_selection(rt::World& world, int world_number);
 
 }  // namespace sumfall::screens

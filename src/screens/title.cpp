@@ -4,15 +4,17 @@
 #include "lang/languages.hpp"
 #include "outreach/ads.hpp"
 #include "outreach/links.hpp"
-#include "screens/connection_check.hpp"
+#include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
+#include "screens/language_buttons.hpp"
 #include "state/save.hpp"
+#include "state/screen_names.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::screens {
 
 namespace {
-constexpr int blink_frames = 30;  // half a second
-constexpr double logo_x = 240, logo_y = 450;
+constexpr double logo_x = view_centre_x, logo_y = 450;
 }  // namespace
 
 void menu::on_create() {
@@ -24,8 +26,7 @@ void menu::on_create() {
     // the saved language are ready before the first draw.
     state().write_defaults();
     script_cargar_datos(game());
-    set_timer(0, blink_frames);
-    parpadeo = 1;
+    start_blink(*this, parpadeo, 1);
 }
 
 void menu::on_game_start() {
@@ -34,9 +35,7 @@ void menu::on_game_start() {
 }
 
 void menu::on_timer(int i) {
-    if (i != 0) return;
-    parpadeo = parpadeo == 1 ? 0 : 1;
-    set_timer(0, blink_frames);
+    if (i == blink_timer) blink(*this, parpadeo);
 }
 
 void menu::on_update() {
@@ -45,9 +44,9 @@ void menu::on_update() {
     rt::World& w = world();
     // Any release in the band starts, wherever the press was and whatever lies under it.
     const double px = w.pointer_x(), py = w.pointer_y();
-    if (w.input().released && px > 0 && px < 480 && py > 250 && py < 620) {
-        game().play_sound("sound_click", 50, false);
-        w.go_to("seleccion_mundo");
+    if (w.input().released && px > 0 && px < view_width && py > 250 && py < 620) {
+        play_click(game());
+        w.go_to(screen_names::seleccion_mundo);
     }
     // Offline wins over a start in the same frame: the later request stands.
     script_conexion_internet(game());
@@ -58,7 +57,8 @@ void menu::on_draw() {
     w.draw_sprite("spr_logo", 0, logo_x, logo_y, 1, 1.2, 1.2, angle1);
     w.draw_sprite("spr_logo", 0, logo_x, logo_y, 1, 0.6, 0.6, angle2);
     w.draw_sprite("spr_logo_menu", 0, logo_x, logo_y);
-    if (parpadeo == 1) w.draw_text(state().lang_tocar_para_empezar, state().fuente_20, 240, 550);
+    if (parpadeo == 1)
+        w.draw_text(state().lang_tocar_para_empezar, state().fuente_20, view_centre_x, 550);
 }
 
 void menu::describe(rt::FieldSink& out) const {
@@ -67,20 +67,18 @@ void menu::describe(rt::FieldSink& out) const {
     out("parpadeo", parpadeo);
 }
 
-void register_title(Game& game) {
-    game.world.add_screen("menu", [](rt::World& w) {
-        w.layers[0] = {"spr_fondo_menu", 0, 0, false};
-        w.create<menu>(0, 0);
-        for (int id = 0; id < 10; ++id) {
-            const TitlePlace p = language_button_place(id);
-            lang::create_language_button(w, id, p.x, p.y);
-        }
-        w.create<outreach::boton_ir_more_games>(more_games_place.x, more_games_place.y);
-        w.create<outreach::valorar>(valorar_place.x, valorar_place.y);
-        w.create<outreach::batalla_twiter>(twiter_place.x, twiter_place.y);
-        w.create<outreach::batalla_youtube>(youtube_place.x, youtube_place.y);
-        w.create<boton_exit>(exit_place.x, exit_place.y);
-    });
+void set_up_menu(rt::World& w) {
+    w.layers[0] = {"spr_fondo_menu", 0, 0, false};
+    w.create<menu>(0, 0);
+    for (int id = 0; id < lang::language_count; ++id) {
+        const TitlePlace p = language_button_place(id);
+        create_language_button(w, id, p.x, p.y);
+    }
+    w.create<outreach::boton_ir_more_games>(more_games_place.x, more_games_place.y);
+    w.create<outreach::valorar>(valorar_place.x, valorar_place.y);
+    w.create<outreach::batalla_twiter>(twiter_place.x, twiter_place.y);
+    w.create<outreach::batalla_youtube>(youtube_place.x, youtube_place.y);
+    w.create<boton_exit>(exit_place.x, exit_place.y);
 }
 
 }  // namespace sumfall::screens

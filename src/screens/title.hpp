@@ -36,6 +36,7 @@ inline constexpr TitlePlace twiter_place{60, 760};
 inline constexpr TitlePlace youtube_place{140, 760};
 inline constexpr TitlePlace exit_place{380, 766};
 
-void register_title(Game& game);
+// Sets the title screen up: its background, controller and buttons.
+void set_up_menu(rt::World& world);
 
 }  // namespace sumfall::screens

@@ -7,15 +7,17 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "screens/connection_check.hpp"
+#include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
-#include "screens/level_selection.hpp"
+#include "state/levels.hpp"
+#include "state/screen_names.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::screens {
 
 namespace {
 
-constexpr std::array<double, 3> tile_x = {90, 240, 390};
+constexpr std::array<double, 3> tile_x = {90, view_centre_x, 390};
 constexpr std::array<double, 4> tile_y = {290, 510, 730, 950};
 
 // The red block's number at creation, tiles 04 .. 12.
@@ -28,7 +30,7 @@ constexpr std::array<std::string GameState::*, 3> difficulty = {
     &GameState::lang_dificultad_dificil};
 
 constexpr rt::Color dark_green{0, 128, 0};
-constexpr int red_block_period = 60;  // one second
+constexpr int red_block_period = frames_per_second;
 
 // Levels won past the first, widened so that no progress an int can hold overflows.
 long long levels_won(int mundo, int numero) { return static_cast<long long>(mundo) - numero; }
@@ -76,7 +78,7 @@ void seleccion_mundo::on_update() {
 }
 
 void seleccion_mundo::on_draw() {
-    world().draw_text(state().lang_select_world, state().fuente_20, 240, 140);
+    world().draw_text(state().lang_select_world, state().fuente_20, view_centre_x, 140);
 }
 
 void seleccion_mundo::describe(rt::FieldSink& out) const {
@@ -87,9 +89,9 @@ void seleccion_mundo::describe(rt::FieldSink& out) const {
 // --- world tiles ------------------------------------------------------------------------------
 
 seleccion_mundo_nn::seleccion_mundo_nn(int world_number)
-    : numero(world_number * 100 + 1),
+    : numero(first_level(world_number)),
       objeto_mundo(seleccion_mundo_kinds.at(static_cast<std::size_t>(world_number - 1))),
-      ir_a_mundo(seleccion_nivel_kinds.at(static_cast<std::size_t>(world_number - 1))),
+      ir_a_mundo(screen_names::of_world(screen_names::seleccion_nivel, world_number)),
       index_mundo((world_number - 1) % 3),
       world_(world_number) {}
 
@@ -128,7 +130,7 @@ void seleccion_mundo_nn::on_update() {
     if (in.pressed) coory = w.view_y;
     // A drag that moved the content, by even one unit, is no tap.
     if (in.released && w.point_in(w.pointer_x(), w.pointer_y(), self_) && w.view_y == coory) {
-        game().play_sound("sound_click", 50, false);
+        play_click(game());
         w.go_to(ir_a_mundo);
     }
 }
@@ -193,17 +195,15 @@ void seleccion_mundo_nn::describe(rt::FieldSink& out) const {
     if (has_rand()) out("rand", rand);
 }
 
-void register_world_selection(Game& game) {
-    game.world.add_screen("seleccion_mundo", [](rt::World& w) {
-        // Tiles first: they update before the controller, so its connectivity check comes
-        // after their taps and being offline wins over a tap in the same frame.
-        for (int m = 1; m <= 12; ++m) {
-            const auto i = static_cast<std::size_t>(m - 1);
-            w.create_named<seleccion_mundo_nn>(seleccion_mundo_kinds[i], tile_x[i % 3],
-                                               tile_y[i / 3], m);
-        }
-        w.create<seleccion_mundo>(0, 0);
-    });
+void set_up_seleccion_mundo(rt::World& w) {
+    // Tiles first: they update before the controller, so its connectivity check comes after
+    // their taps and being offline wins over a tap in the same frame.
+    for (int m = 1; m <= world_count; ++m) {
+        const auto i = static_cast<std::size_t>(m - 1);
+        w.create_named<seleccion_mundo_nn>(seleccion_mundo_kinds[i], tile_x[i % 3], tile_y[i / 3],
+                                           m);
+    }
+    w.create<seleccion_mundo>(0, 0);
 }
 
 }  // namespace sumfall::screens

@@ -70,6 +70,7 @@ private:
     rt::KindSet self_{};
 };
 
-void register_world_selection(Game& game);
+// Sets the world selection up: the twelve tiles, then the controller.
+void set_up_seleccion_mundo(rt::World& world);
 
 }  // namespace sumfall::screens

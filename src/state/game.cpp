@@ -1,6 +1,8 @@
 // The Game's service calls, each recorded as an event before it reaches the platform.
 #include "state/game.hpp"
 
+#include "state/screen_names.hpp"
+
 namespace sumfall {
 
 namespace {
@@ -13,8 +15,7 @@ void record(rt::World& world, std::string type,
 
 Game::Game(platform::Services& services, const rt::SpriteSet& sprites, std::uint64_t seed)
     : world(*this, sprites, seed), services_(services) {
-    world.set_first_screen("menu");
-    register_all_screens(*this);
+    world.set_first_screen(std::string(screen_names::menu));
 }
 
 void Game::play_sound(std::string_view name, int priority, bool loop) {

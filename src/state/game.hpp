@@ -55,7 +55,4 @@ protected:
     GameState& state() const { return game().state; }
 };
 
-// Registers every screen of the game with the world.
-void register_all_screens(Game& game);
-
 }  // namespace sumfall

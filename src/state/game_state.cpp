@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "lang/fonts.hpp"
-#include "lang/strings.hpp"
+#include "state/levels.hpp"
 
 namespace sumfall {
 
@@ -54,11 +54,57 @@ constexpr std::array<std::pair<std::string_view, IntField>, 36> int_fields{{
     {"numero_veces_05", &GameState::numero_veces_05},
 }};
 constexpr std::size_t first_mundo = 6, first_final = 26, first_veces = 31;
+
+struct TextField {
+    std::string_view name;
+    std::string GameState::*member;
+};
+
+// The field each text key fills, in key order.
+constexpr std::array<TextField, lang::text_count> text_fields{{
+    {"lang_movimientos", &GameState::lang_movimientos},
+    {"lang_nivel", &GameState::lang_nivel},
+    {"lang_pedidos", &GameState::lang_pedidos},
+    {"lang_tocar_para_empezar", &GameState::lang_tocar_para_empezar},
+    {"lang_select_stage", &GameState::lang_select_stage},
+    {"lang_nivel_muerto", &GameState::lang_nivel_muerto},
+    {"lang_finish_stage", &GameState::lang_finish_stage},
+    {"lang_tuto_00A", &GameState::lang_tuto_00A},
+    {"lang_tuto_00B", &GameState::lang_tuto_00B},
+    {"lang_tuto_01", &GameState::lang_tuto_01},
+    {"lang_tuto_02", &GameState::lang_tuto_02},
+    {"lang_tuto_03", &GameState::lang_tuto_03},
+    {"lang_tuto_04", &GameState::lang_tuto_04},
+    {"lang_select_world", &GameState::lang_select_world},
+    {"lang_dificultad_facil", &GameState::lang_dificultad_facil},
+    {"lang_dificultad_normal", &GameState::lang_dificultad_normal},
+    {"lang_dificultad_dificil", &GameState::lang_dificultad_dificil},
+    {"lang_error_internet_1", &GameState::lang_error_internet_1},
+    {"lang_error_internet_2", &GameState::lang_error_internet_2},
+}};
+
+consteval bool every_text_field_listed() {
+    for (const TextField& f : text_fields) {
+        if (f.name.empty() || f.member == nullptr) return false;
+    }
+    return true;
+}
+static_assert(every_text_field_listed(), "every text key needs its lang_ field");
 }  // namespace
+
+std::string_view lang_field_name(lang::Text key) {
+    const auto k = static_cast<std::size_t>(key);
+    return k < lang::text_count ? text_fields[k].name : std::string_view{};
+}
+
+void set_strings(GameState& state, int id) {
+    for (std::size_t k = 0; k < lang::text_count; ++k)
+        state.*text_fields[k].member = lang::text(id, static_cast<lang::Text>(k));
+}
 
 GameState::GameState() {
     write_defaults();
-    lang::set_strings(*this, 0);
+    set_strings(*this, lang::id_of(lang::Language::english));
 }
 
 void GameState::write_defaults() {
@@ -72,7 +118,7 @@ void GameState::write_defaults() {
     stage = 1;
     language = 0;
     intersticial = 0;
-    for (int nn = 1; nn <= 20; ++nn) mundo(nn) = nn * 100 + 1;
+    for (int nn = 1; nn <= 20; ++nn) mundo(nn) = first_level(nn);
 }
 
 int& GameState::mundo(int nn) {

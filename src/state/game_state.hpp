@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "lang/strings.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/events.hpp"
 
@@ -62,5 +63,12 @@ struct GameState {
     // Sets a numeric field (or bannerId) by name; false for an unknown field or a bad value.
     bool set_field(std::string_view name, std::string_view value);
 };
+
+// The `lang_` field name of a text key, e.g. "lang_tuto_00A".
+std::string_view lang_field_name(lang::Text key);
+
+// Puts all nineteen texts of language `id` into the `lang_` fields; an id outside 0..9 reads
+// English.
+void set_strings(GameState& state, int id);
 
 }  // namespace sumfall

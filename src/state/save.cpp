@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "lang/languages.hpp"
 #include "state/game.hpp"
+#include "state/language_routines.hpp"
 
 namespace sumfall {
 

@@ -3,11 +3,11 @@
 
 #include "outreach/links.hpp"
 
-namespace sumfall::outreach {
+namespace sumfall::screens {
 
 // Back to the title, unless the view moved since the press; also carries the screen's title,
 // its key watcher and its connectivity check.
-class boton_atras : public outreach_button {
+class boton_atras : public outreach::OutreachButton {
 public:
     static constexpr std::string_view kind = "boton_atras";
     void on_create() override;
@@ -18,7 +18,7 @@ public:
 };
 
 // Promoted game n (1..13): sends "AAA_MG_<tag>" and opens the game's store page.
-class mg_juego : public outreach_button {
+class mg_juego : public outreach::OutreachButton {
 public:
     explicit mg_juego(int number) : number_(number) {}
     void on_create() override;
@@ -31,7 +31,7 @@ private:
 };
 
 // Opens the maker's web site.
-class mg_pagina_web : public outreach_button {
+class mg_pagina_web : public outreach::OutreachButton {
 public:
     static constexpr std::string_view kind = "mg_pagina_web";
     void on_create() override;
@@ -42,6 +42,7 @@ public:
 // The kind name of game tile n (1..13): "mg_juego_01" .. "mg_juego_13".
 std::string_view mg_juego_kind(int number);
 
-void register_more_games(Game& game);
+// Sets the screen up: the back button, the thirteen game tiles and the web-site tile.
+void set_up_more_games(rt::World& world);
 
-}  // namespace sumfall::outreach
+}  // namespace sumfall::screens
