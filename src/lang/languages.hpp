@@ -29,9 +29,18 @@ inline constexpr int language_count = static_cast<int>(Language::count);
 
 constexpr int id_of(Language language) { return static_cast<int>(language); }
 
-// Every per-language table: one entry per language, indexed by id, checked to be complete.
+// Every per-language table: one entry per language, indexed by id.
 template <class Entry>
 using PerLanguage = std::array<Entry, language_count>;
+
+// Builds a per-language table; a table with an entry too few or too many stops the build.
+template <class Entry, std::size_t n>
+consteval PerLanguage<Entry> per_language(const Entry (&entries)[n]) {
+    static_assert(n == language_count, "a per-language table needs one entry per language");
+    PerLanguage<Entry> out{};
+    for (std::size_t i = 0; i < n; ++i) out[i] = entries[i];
+    return out;
+}
 
 // Entry `id` of a per-language table; an id with no language reads English.
 template <class Entry>
@@ -46,7 +55,7 @@ struct LanguageInfo {
     Family family;
 };
 
-inline constexpr PerLanguage<LanguageInfo> languages{{
+inline constexpr PerLanguage<LanguageInfo> languages = per_language<LanguageInfo>({
     {"lang_ingles", Family::latin},
     {"lang_espanol", Family::latin},
     {"lang_frances", Family::latin},
@@ -57,7 +66,7 @@ inline constexpr PerLanguage<LanguageInfo> languages{{
     {"lang_ruso", Family::cyrillic},
     {"lang_malayo", Family::latin},
     {"lang_japan", Family::japanese},
-}};
+});
 
 // The family a language draws in; nothing for an id outside 0..9.
 constexpr std::optional<Family> family_of(int id) {

@@ -228,8 +228,9 @@ constexpr Table malay = make_table({
 });
 
 // Indexed by language id; Japanese shows the English texts.
-constexpr PerLanguage<const Table*> tables{{&english, &spanish, &french, &german, &italian,
-                                            &portuguese, &turkish, &russian, &malay, &english}};
+constexpr PerLanguage<const Table*> tables =
+    per_language<const Table*>({&english, &spanish, &french, &german, &italian, &portuguese,
+                                &turkish, &russian, &malay, &english});
 
 }  // namespace
 

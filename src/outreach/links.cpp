@@ -12,7 +12,7 @@ namespace sumfall::outreach {
 
 namespace {
 
-constexpr lang::PerLanguage<OutreachTexts> text_table{{
+constexpr lang::PerLanguage<OutreachTexts> text_table = lang::per_language<OutreachTexts>({
     {"more games", "More Games", "Value"},                          // 0 English
     {"más juegos", "Más Juegos", "Valorar"},                        // 1 Spanish
     {"plus de jeux", "Plus de Jeux", "Valeur"},                     // 2 French
@@ -23,7 +23,7 @@ constexpr lang::PerLanguage<OutreachTexts> text_table{{
     {"больше игр", "больше игр", "значение"},                       // 7 Russian
     {"lebih banyak permainan", "Lebih Banyak Permainan", "Nilai"},  // 8 Malay
     {"more games", "More Games", "Value"},                          // 9 Japanese
-}};
+});
 
 }  // namespace
 

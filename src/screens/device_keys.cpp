@@ -20,7 +20,7 @@ struct DialogTexts {
     std::string_view exit_question, menu_question, yes, no, exit_button;
 };
 
-constexpr lang::PerLanguage<DialogTexts> dialog_texts{{
+constexpr lang::PerLanguage<DialogTexts> dialog_texts = lang::per_language<DialogTexts>({
     {"Exit game?", "Return to the menu?", "Yes", "No", "exit"},
     {"Salir del juego?", "Volver al menu?", "Si", "No", "salir"},
     {"Quitter le jeu?", "Revenir au menu?", "Oui", "Aucun", "sortie"},
@@ -31,7 +31,7 @@ constexpr lang::PerLanguage<DialogTexts> dialog_texts{{
     {"выйти из игры?", "вернуться в меню?", "да", "нет", "выход"},
     {"Berhenti permainan?", "Kembali ke menu?", "Ya", "Tidak", "keluar"},
     {"Exit game?", "Return to the menu?", "Yes", "No", "exit"},  // Japanese reads English
-}};
+});
 
 const DialogTexts& texts(int id) { return lang::in_language(dialog_texts, id); }
 

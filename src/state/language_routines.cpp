@@ -15,10 +15,10 @@ void apply_language(GameState& state, lang::Language language) {
 }
 
 using Routine = void (*)(GameState&);
-constexpr lang::PerLanguage<Routine> routines{
-    script_lang_ingles,   script_lang_espanol,   script_lang_frances, script_lang_aleman,
-    script_lang_italiano, script_lang_portugues, script_lang_turco,   script_lang_ruso,
-    script_lang_malayo,   script_lang_japan};
+constexpr lang::PerLanguage<Routine> routines = lang::per_language<Routine>(
+    {script_lang_ingles, script_lang_espanol, script_lang_frances, script_lang_aleman,
+     script_lang_italiano, script_lang_portugues, script_lang_turco, script_lang_ruso,
+     script_lang_malayo, script_lang_japan});
 }  // namespace
 
 void script_tipo_letra(GameState& state) {
