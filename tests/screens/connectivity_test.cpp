@@ -5,31 +5,40 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "app/screens.hpp"
 #include "nav_helpers.hpp"
+#include "state/levels.hpp"
+#include "state/screen_names.hpp"
 
 namespace sumfall::test {
 namespace {
 
 using nav::on_screen;
 
+// Every screen of the screen table, so a screen added there is checked here too.
 TEST(Connectivity, EveryScreenKindLeavesForTheOfflineScreen) {
     struct Case {
-        const char* screen;
+        std::string screen;
         nav::Sets sets;
     };
-    const Case cases[] = {
-        {"menu", {}},
-        {"seleccion_mundo", {}},
-        {"seleccion_mundo", {{"nivel", "1001"}}},
-        {"seleccion_nivel_01", {}},
-        {"seleccion_nivel_12", {{"mundo_12", "1219"}}},
-        {"nivel_100", {{"nivel", "101"}}},
-        {"nivel_1200", {{"nivel", "1218"}}},
-        {"victoria", {{"nivel", "101"}}},
-        {"derrota", {{"nivel", "101"}}},
-        {"more_games", {}},
-    };
+    std::vector<Case> cases;
+    for (const ScreenEntry& entry : screen_table()) {
+        const std::string name(entry.name);
+        if (entry.name == screen_names::error_internet) continue;
+        nav::Sets sets;
+        // A level screen plays a level of its own world; a result screen follows a level.
+        for (int m = 1; m <= world_count; ++m)
+            if (entry.name == screen_names::of_world(screen_names::nivel, m))
+                sets = {{"nivel", std::to_string(first_level(m))}};
+        if (entry.name == screen_names::victoria || entry.name == screen_names::derrota)
+            sets = {{"nivel", "101"}};
+        cases.push_back({name, sets});
+    }
+    cases.push_back({"seleccion_mundo", {{"nivel", "1001"}}});
+    cases.push_back({"seleccion_nivel_12", {{"mundo_12", "1219"}}});
+    cases.push_back({"nivel_1200", {{"nivel", "1218"}}});
     for (const Case& c : cases) {
         Scenario s{1, "3 online 0\n", on_screen(c.screen, c.sets)};
         s.run(2);
