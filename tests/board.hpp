@@ -13,44 +13,44 @@
 
 namespace sumfall::test {
 
-enum class pieza_tipo { numeros, multiple, rainbow, rainbow_plain, solida };
+enum class BlockType { numeros, multiple, rainbow, rainbow_plain, solida };
 
-struct bloque {
-    pieza_tipo tipo;
+struct BoardBlock {
+    BlockType type;
     double x, y;
     int numero = 1;
     double hspeed = 0;  // a block already sliding
 };
 
-struct tablero {
-    std::vector<bloque> bloques = {};
+struct Board {
+    std::vector<BoardBlock> blocks = {};
     std::vector<double> spawners = {};  // x of a spawner at y 220
     bool card = false;  // put up the tutorial card and lock dragging, as a level does
     std::vector<std::pair<std::string, std::string>> set = {};  // GameState fields
 };
 
-inline constexpr const char* board_screen = "prueba_tablero";
+inline constexpr const char* board_screen = "test_board";
 
 // Builds the blocks of `t` on the current screen.
-inline void place(rt::World& w, const tablero& t) {
-    for (const bloque& b : t.bloques) {
+inline void place(rt::World& w, const Board& t) {
+    for (const BoardBlock& b : t.blocks) {
         play::ValueBlock* v = nullptr;
-        switch (b.tipo) {
-            case pieza_tipo::numeros:
+        switch (b.type) {
+            case BlockType::numeros:
                 v = &w.create<play::pieza_numeros>(b.x, b.y, b.numero, play::spr_pieza_numeros);
                 break;
-            case pieza_tipo::multiple:
+            case BlockType::multiple:
                 v = &w.create<play::pieza_numeros>(b.x, b.y, b.numero, play::spr_pieza_multiple);
                 break;
-            case pieza_tipo::rainbow:
-            case pieza_tipo::rainbow_plain: {
+            case BlockType::rainbow:
+            case BlockType::rainbow_plain: {
                 auto& r = w.create<play::pieza_rainbow>(b.x, b.y);
                 r.numero = b.numero;
-                if (b.tipo == pieza_tipo::rainbow_plain) r.spr = play::spr_pieza_numeros;
+                if (b.type == BlockType::rainbow_plain) r.spr = play::spr_pieza_numeros;
                 v = &r;
                 break;
             }
-            case pieza_tipo::solida:
+            case BlockType::solida:
                 w.create<play::pieza_solida>(b.x, b.y);
                 break;
         }
@@ -59,9 +59,9 @@ inline void place(rt::World& w, const tablero& t) {
 }
 
 // A board scenario: drags unlocked (bloqueo 1) and ten moves unless `t.set` says otherwise.
-class mesa {
+class BoardRun {
 public:
-    explicit mesa(tablero t, std::uint64_t seed = 1) : s_(seed, {}, options(std::move(t))) {}
+    explicit BoardRun(Board t, std::uint64_t seed = 1) : s_(seed, {}, options(std::move(t))) {}
 
     Scenario& s() { return s_; }
     GameState& state() { return s_.state(); }
@@ -82,7 +82,7 @@ public:
         });
         return found;
     }
-    std::vector<play::ValueBlock*> valores() {
+    std::vector<play::ValueBlock*> value_blocks() {
         std::vector<play::ValueBlock*> out;
         s_.world().each_of<play::ValueBlock>([&](play::ValueBlock& v) { out.push_back(&v); });
         return out;
@@ -109,7 +109,7 @@ public:
     }
 
 private:
-    static ScenarioOptions options(tablero t) {
+    static ScenarioOptions options(Board t) {
         ScenarioOptions o;
         o.start = board_screen;
         o.set = {{"nivel", "101"}, {"bloqueo", "1"}, {"contadores", "10"}};

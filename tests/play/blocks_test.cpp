@@ -14,7 +14,7 @@
 namespace sumfall::test {
 namespace {
 
-using T = pieza_tipo;
+using T = BlockType;
 
 // --- a column fills to nine blocks, then its spawner idles
 // ------------------------------------------
@@ -30,7 +30,7 @@ class ColumnFill : public ::testing::TestWithParam<fill_case> {};
 
 TEST_P(ColumnFill, NineBlocksAtTheirRestingSpotsThenTheSpawnerIdles) {
     const fill_case& c = GetParam();
-    mesa m{{.spawners = {150}, .set = {{"nivel", c.nivel}}}, c.seed};
+    BoardRun m{{.spawners = {150}, .set = {{"nivel", c.nivel}}}, c.seed};
 
     // The first block falls 10 a frame from the spawner's spot to the floor at 750.
     m.idle();
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColumnFill,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Blocks, EightSpawnersFillTheBoardWithoutAMerge) {
-    mesa m{{.spawners = {30, 90, 150, 210, 270, 330, 390, 450}, .set = {{"nivel", "1218"}}}, 5};
+    BoardRun m{{.spawners = {30, 90, 150, 210, 270, 330, 390, 450}, .set = {{"nivel", "1218"}}}, 5};
     m.idle(600);
     for (double x = 30; x < 480; x += 60) EXPECT_EQ(m.column(x).size(), 9u) << x;
     EXPECT_EQ(m.state().contadores, 10);
@@ -83,7 +83,8 @@ TEST(Blocks, EightSpawnersFillTheBoardWithoutAMerge) {
 }
 
 TEST(Blocks, ASolidBlockFallsWhenTheBlockUnderItGoes) {
-    mesa m{{.bloques = {{T::numeros, 30, 750, 1}, {T::numeros, 90, 750, 2}, {T::solida, 90, 690}}}};
+    BoardRun m{
+        {.blocks = {{T::numeros, 30, 750, 1}, {T::numeros, 90, 750, 2}, {T::solida, 90, 690}}}};
     m.press(90, 750);
     m.hold(10, 750);  // merges into the block at 30
     ASSERT_EQ(m.at(30, 750)->numero, 3);
@@ -113,7 +114,7 @@ class WorldMix : public ::testing::TestWithParam<mix_case> {};
 TEST_P(WorldMix, SharesMatchTheTable) {
     const mix_case& c = GetParam();
     constexpr int draws = 60000;
-    mesa m{{.set = {{"nivel", std::to_string(c.world * 100 + 7)}}}, 2024};
+    BoardRun m{{.set = {{"nivel", std::to_string(c.world * 100 + 7)}}}, 2024};
     auto& w = m.s().world();
     std::map<int, int> plain;
     int multiplier = 0, red = 0, solid = 0;
@@ -192,7 +193,7 @@ TEST(Blocks, TheRedValueDrawIsUniformOverOneToTen) {
 
 struct look_case {
     const char* name;
-    bloque b;
+    BoardBlock b;
     std::string_view image;
     const char* text;  // null: no text
 };
@@ -202,10 +203,10 @@ class Look : public ::testing::TestWithParam<look_case> {};
 
 TEST_P(Look, ImageFrameTextAndOpacity) {
     const look_case& c = GetParam();
-    mesa m{{.bloques = {c.b, {T::solida, 90, 750}, {T::solida, 30, 690}}}};
+    BoardRun m{{.blocks = {c.b, {T::solida, 90, 750}, {T::solida, 30, 690}}}};
     // Held (opacity 0.5, frame 1) when it can be dragged; idle otherwise.
     m.press(c.b.x, c.b.y);
-    const bool draggable = c.b.tipo != T::multiple && c.b.tipo != T::solida;
+    const bool draggable = c.b.type != T::multiple && c.b.type != T::solida;
     std::vector<const rt::SpriteOp*> sprites;
     std::vector<const rt::TextOp*> texts;
     for (auto& op : m.s().draw().ops) {
@@ -240,8 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Blocks, TheTraceShowsEveryFieldByName) {
-    tablero t{
-        .bloques = {{T::numeros, 30, 750, 3}, {T::rainbow, 90, 750, 4}, {T::solida, 150, 750}}};
+    Board t{.blocks = {{T::numeros, 30, 750, 3}, {T::rainbow, 90, 750, 4}, {T::solida, 150, 750}}};
     ScenarioOptions o;
     o.start = board_screen;
     o.trace = true;

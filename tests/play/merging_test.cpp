@@ -16,9 +16,9 @@ using play::spr_pieza_multiple;
 using play::spr_pieza_numeros;
 using play::spr_pieza_rainbow;
 using play::ValueBlock;
-using T = pieza_tipo;
+using T = BlockType;
 
-std::vector<std::pair<double, double>> sparkles(mesa& m) {
+std::vector<std::pair<double, double>> sparkles(BoardRun& m) {
     std::vector<std::pair<double, double>> out;
     for (auto* e : m.s().find("estrellas")) out.emplace_back(e->x(), e->y());
     return out;
@@ -29,8 +29,8 @@ std::vector<std::pair<double, double>> sparkles(mesa& m) {
 
 struct merge_case {
     const char* name;
-    bloque mover;      // pressed at its spot, then pulled toward `pull`
-    bloque neighbour;  // resting; absorbs
+    BoardBlock mover;      // pressed at its spot, then pulled toward `pull`
+    BoardBlock neighbour;  // resting; absorbs
     double pull_x, pull_y;
     int value;  // the neighbour's value after the merge
     std::string_view look;
@@ -41,13 +41,13 @@ class PushMerge : public ::testing::TestWithParam<merge_case> {};
 
 TEST_P(PushMerge, MergesInThePushFrameSpendingOneMove) {
     const merge_case& c = GetParam();
-    mesa m{{.bloques = {c.mover, c.neighbour, {T::solida, 450, 750}}}};
+    BoardRun m{{.blocks = {c.mover, c.neighbour, {T::solida, 450, 750}}}};
     m.press(c.mover.x, c.mover.y);
     ASSERT_NE(m.at(c.mover.x, c.mover.y), nullptr);
     EXPECT_EQ(m.state().contadores, 10);
 
     m.hold(c.pull_x, c.pull_y);  // the push: 5 units, overlap, merge, all in this frame
-    EXPECT_EQ(m.valores().size(), 1u) << "the pushed block is gone";
+    EXPECT_EQ(m.value_blocks().size(), 1u) << "the pushed block is gone";
     ValueBlock* n = m.at(c.neighbour.x, c.neighbour.y);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->numero, c.value);
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PushMerge,
 // decides by its own look, a red one by the look of the block that touches it.
 struct fall_case {
     const char* name;
-    pieza_tipo below, above;
+    BlockType below, above;
     int below_value, above_value, value;
 };
 void PrintTo(const fall_case& c, std::ostream* os) { *os << c.name; }
@@ -142,9 +142,9 @@ class FallMerge : public ::testing::TestWithParam<fall_case> {};
 TEST_P(FallMerge, TheMergeRuleOfEveryPair) {
     const fall_case& c = GetParam();
     // Resting at 750; the upper block falls 10 from 685 and overlaps it.
-    mesa m{{.bloques = {{c.below, 90, 750, c.below_value}, {c.above, 90, 685, c.above_value}}}};
+    BoardRun m{{.blocks = {{c.below, 90, 750, c.below_value}, {c.above, 90, 685, c.above_value}}}};
     m.idle();
-    ASSERT_EQ(m.valores().size(), 1u);
+    ASSERT_EQ(m.value_blocks().size(), 1u);
     ValueBlock* n = m.at(90, 750);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->numero, c.value);
@@ -164,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Merging, AMultiplierTurnsPlainForGoodAndThenAdds) {
-    mesa m{{.bloques = {
-                {T::numeros, 30, 750, 3}, {T::multiple, 90, 750, 2}, {T::numeros, 150, 750, 4}}}};
+    BoardRun m{
+        {.blocks = {
+             {T::numeros, 30, 750, 3}, {T::multiple, 90, 750, 2}, {T::numeros, 150, 750, 4}}}};
     m.press(30, 750);
     m.hold(200, 750);
     m.release(200, 750);
@@ -177,15 +178,15 @@ TEST(Merging, AMultiplierTurnsPlainForGoodAndThenAdds) {
 }
 
 TEST(Merging, EveryMatchingOpenOrderCountsDown) {
-    mesa m{{.bloques = {{T::numeros, 30, 750, 60}, {T::numeros, 90, 750, 50}},
-            .set = {{"numero_final_01", "99"},
-                    {"numero_veces_01", "1"},
-                    {"numero_final_02", "110"},
-                    {"numero_veces_02", "1"},  // the uncapped sum
-                    {"numero_final_03", "99"},
-                    {"numero_veces_03", "0"},  // closed: stays 0
-                    {"numero_final_04", "99"},
-                    {"numero_veces_04", "3"}}}};
+    BoardRun m{{.blocks = {{T::numeros, 30, 750, 60}, {T::numeros, 90, 750, 50}},
+                .set = {{"numero_final_01", "99"},
+                        {"numero_veces_01", "1"},
+                        {"numero_final_02", "110"},
+                        {"numero_veces_02", "1"},  // the uncapped sum
+                        {"numero_final_03", "99"},
+                        {"numero_veces_03", "0"},  // closed: stays 0
+                        {"numero_final_04", "99"},
+                        {"numero_veces_04", "3"}}}};
     m.press(30, 750);
     m.hold(200, 750);
     auto& s = m.state();
@@ -202,11 +203,11 @@ TEST(Merging, EveryMatchingOpenOrderCountsDown) {
 
 TEST(Merging, RedBlocksRedrawFromTheNextFrameAndAPlainRedKeepsItsValue) {
     // Hand-set values far outside 1..10 show when a block has drawn anew.
-    mesa m{{.bloques = {{T::numeros, 30, 750, 5},
-                        {T::rainbow, 90, 750, 4},
-                        {T::rainbow, 210, 750, 42},
-                        {T::rainbow, 330, 750, 43},
-                        {T::rainbow_plain, 450, 750, 44}}}};
+    BoardRun m{{.blocks = {{T::numeros, 30, 750, 5},
+                           {T::rainbow, 90, 750, 4},
+                           {T::rainbow, 210, 750, 42},
+                           {T::rainbow, 330, 750, 43},
+                           {T::rainbow_plain, 450, 750, 44}}}};
     m.press(30, 750);
     m.hold(200, 750);
     ValueBlock* merged = m.at(90, 750);
@@ -237,7 +238,7 @@ TEST(Merging, RedBlocksRedrawFromTheNextFrameAndAPlainRedKeepsItsValue) {
 
 struct no_push_case {
     const char* name;
-    std::vector<bloque> bloques;
+    std::vector<BoardBlock> blocks;
     double bx, by;  // the pressed block
     double pull_x, pull_y;
     double alpha;  // while held
@@ -248,7 +249,7 @@ class NoPush : public ::testing::TestWithParam<no_push_case> {};
 
 TEST_P(NoPush, NoSpeedNoSparkleNoMove) {
     const no_push_case& c = GetParam();
-    mesa m{{.bloques = c.bloques}};
+    BoardRun m{{.blocks = c.blocks}};
     m.press(c.bx, c.by);
     for (int i = 0; i < 5; ++i) {
         m.hold(c.pull_x, c.pull_y);
@@ -263,16 +264,16 @@ TEST_P(NoPush, NoSpeedNoSparkleNoMove) {
 }
 
 // Eight solid blocks under a plain one fill a column up to the top row at 270.
-std::vector<bloque> full_column(double x) {
-    std::vector<bloque> v;
+std::vector<BoardBlock> full_column(double x) {
+    std::vector<BoardBlock> v;
     for (double y = 750; y > 300; y -= 60) v.push_back({T::solida, x, y});
     v.push_back({T::numeros, x, 270, 1});
     return v;
 }
 
 // A block resting at y 300 on eight solid blocks that stand on the floor's far side at 780.
-std::vector<bloque> raised_column(double x) {
-    std::vector<bloque> v;
+std::vector<BoardBlock> raised_column(double x) {
+    std::vector<BoardBlock> v;
     for (double y = 780; y > 300; y -= 60) v.push_back({T::solida, x, y});
     v.push_back({T::numeros, x, 300, 1});
     return v;
@@ -320,14 +321,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Merging, AMultiplierIsNeverSelected) {
-    mesa m{{.bloques = {{T::multiple, 30, 750, 2}}}};
+    BoardRun m{{.blocks = {{T::multiple, 30, 750, 2}}}};
     m.press(30, 750);
     EXPECT_EQ(m.at(30, 750)->variable_seleccion, 0);
     EXPECT_EQ(m.at(30, 750)->spr_index, 0);
 }
 
 TEST(Merging, AHeldBlockFadesShowsPressedOverItAndRecoversOnRelease) {
-    mesa m{{.bloques = {{T::numeros, 90, 750, 1}, {T::solida, 150, 750}, {T::solida, 30, 750}}}};
+    BoardRun m{{.blocks = {{T::numeros, 90, 750, 1}, {T::solida, 150, 750}, {T::solida, 30, 750}}}};
     m.press(90, 750);
     ValueBlock* b = m.at(90, 750);
     EXPECT_EQ(b->variable_seleccion, 1);
@@ -344,13 +345,13 @@ TEST(Merging, AHeldBlockFadesShowsPressedOverItAndRecoversOnRelease) {
 }
 
 TEST(Merging, ABlockRaisedAndLetGoDropsIntoTheBlockUnderIt) {
-    mesa m{{.bloques = {{T::numeros, 90, 750, 2}, {T::numeros, 90, 690, 3}}}};
+    BoardRun m{{.blocks = {{T::numeros, 90, 750, 2}, {T::numeros, 90, 690, 3}}}};
     m.press(90, 690);
     m.hold(90, 500);
     ASSERT_NE(m.at(90, 685), nullptr) << "raised 5 units";
     EXPECT_EQ(sparkles(m), (std::vector<std::pair<double, double>>{{90, 690}}));
     m.release(90, 500);
-    ASSERT_EQ(m.valores().size(), 1u);
+    ASSERT_EQ(m.value_blocks().size(), 1u);
     EXPECT_EQ(m.at(90, 750)->numero, 5);
     EXPECT_EQ(m.state().contadores, 9);
 }
@@ -359,32 +360,32 @@ TEST(Merging, ABlockRaisedAndLetGoDropsIntoTheBlockUnderIt) {
 // ------------------------------------------------------------------
 
 TEST(Merging, TwoMovingBlocksThatMeetBothVanishAtNoCost) {
-    mesa m{{.bloques = {{T::numeros, 30, 750, 1}, {T::numeros, 330, 750, 2}}}};
+    BoardRun m{{.blocks = {{T::numeros, 30, 750, 1}, {T::numeros, 330, 750, 2}}}};
     m.press(30, 750);
     m.hold(200, 750);
     m.release(200, 750);  // slides on at 5 a frame
     m.press(330, 750);
     m.hold(100, 750);
     m.release(100, 750);
-    ASSERT_EQ(m.valores().size(), 2u);
+    ASSERT_EQ(m.value_blocks().size(), 2u);
     int frames = 0;
-    while (!m.valores().empty() && frames < 60) {
+    while (!m.value_blocks().empty() && frames < 60) {
         m.idle();
         ++frames;
         EXPECT_TRUE(m.events("sound").empty());
     }
-    EXPECT_TRUE(m.valores().empty());
+    EXPECT_TRUE(m.value_blocks().empty());
     EXPECT_EQ(m.state().contadores, 10);
 }
 
 TEST(Merging, AMovingBlockMeetingTwoRestingOnesMergesIntoBoth) {
     // Pulled up and right at once from the floor: 5 up and 5 right overlaps both blocks of
     // the next column.
-    mesa m{{.bloques = {
-                {T::numeros, 30, 750, 3}, {T::numeros, 90, 750, 1}, {T::numeros, 90, 690, 2}}}};
+    BoardRun m{
+        {.blocks = {{T::numeros, 30, 750, 3}, {T::numeros, 90, 750, 1}, {T::numeros, 90, 690, 2}}}};
     m.press(30, 750);
     m.hold(200, 600);
-    ASSERT_EQ(m.valores().size(), 2u);
+    ASSERT_EQ(m.value_blocks().size(), 2u);
     EXPECT_EQ(m.at(90, 750)->numero, 4);
     EXPECT_EQ(m.at(90, 690)->numero, 5);
     EXPECT_EQ(m.state().contadores, 8);
@@ -396,7 +397,7 @@ TEST(Merging, AMovingBlockMeetingTwoRestingOnesMergesIntoBoth) {
 // before the contacts, whichever of the two is the older and handles first.
 struct resting_pair_case {
     const char* name;
-    bloque older, younger;  // overlapping on the floor
+    BoardBlock older, younger;  // overlapping on the floor
     int older_value, younger_value;
 };
 void PrintTo(const resting_pair_case& c, std::ostream* os) { *os << c.name; }
@@ -405,9 +406,9 @@ class RestingPair : public ::testing::TestWithParam<resting_pair_case> {};
 
 TEST_P(RestingPair, EachAbsorbsTheOthersValueFromBeforeTheContact) {
     const resting_pair_case& c = GetParam();
-    mesa m{{.bloques = {c.older, c.younger}}};
+    BoardRun m{{.blocks = {c.older, c.younger}}};
     m.idle();
-    ASSERT_EQ(m.valores().size(), 2u);
+    ASSERT_EQ(m.value_blocks().size(), 2u);
     EXPECT_EQ(m.at(c.older.x, c.older.y)->numero, c.older_value);
     EXPECT_EQ(m.at(c.younger.x, c.younger.y)->numero, c.younger_value);
     EXPECT_EQ(m.state().contadores, 8);
@@ -432,8 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Merging, ABlockSlidingOffTheSideCostsNothingGoesAndItsColumnRefills) {
     // Column 1 full; its top block is pushed left over the empty column 0 and off the board.
-    tablero t{.bloques = full_column(90), .spawners = {90}};
-    mesa m{t};
+    Board t{.blocks = full_column(90), .spawners = {90}};
+    BoardRun m{t};
     m.idle(3);
     ASSERT_EQ(m.column(90).size(), 9u);
     const std::size_t blocks_before = m.column(90).size();
@@ -441,12 +442,12 @@ TEST(Merging, ABlockSlidingOffTheSideCostsNothingGoesAndItsColumnRefills) {
     m.hold(10, 270);
     m.release(10, 270);
     ValueBlock* slider = nullptr;
-    for (auto* v : m.valores())
+    for (auto* v : m.value_blocks())
         if (v->hspeed != 0) slider = v;
     ASSERT_NE(slider, nullptr);
     const unsigned long id = slider->serial();
     auto alive = [&] {
-        for (auto* v : m.valores())
+        for (auto* v : m.value_blocks())
             if (v->serial() == id) return true;
         return false;
     };
@@ -464,7 +465,7 @@ TEST(Merging, ABlockSlidingOffTheSideCostsNothingGoesAndItsColumnRefills) {
 }
 
 TEST(Merging, ABlockHeldOutsideTheViewIsKeptAndCanBePulledBack) {
-    mesa m{{.bloques = full_column(90)}};
+    BoardRun m{{.blocks = full_column(90)}};
     m.press(90, 270);
     ValueBlock* b = m.at(90, 270);
     for (int i = 0; i < 8; ++i) m.hold(0, 270);  // speeds up leftward
@@ -479,7 +480,7 @@ TEST(Merging, ABlockHeldOutsideTheViewIsKeptAndCanBePulledBack) {
 // --------------------------------------------------------------------------------------
 
 TEST(Merging, ASparkleShowsEachImageOnceAndGoes) {
-    mesa m{{.bloques = {{T::numeros, 90, 750, 1}}}};
+    BoardRun m{{.blocks = {{T::numeros, 90, 750, 1}}}};
     m.press(90, 750);
     std::vector<int> shown;
     auto record = [&] {

@@ -12,15 +12,15 @@
 namespace sumfall::test {
 namespace {
 
-using T = pieza_tipo;
+using T = BlockType;
 
-tablero with_card(std::vector<std::pair<std::string, std::string>> set = {}) {
-    return {.bloques = {{T::numeros, 240, 750, 1}, {T::numeros, 300, 750, 2}},
+Board with_card(std::vector<std::pair<std::string, std::string>> set = {}) {
+    return {.blocks = {{T::numeros, 240, 750, 1}, {T::numeros, 300, 750, 2}},
             .card = true,
             .set = std::move(set)};
 }
 
-std::size_t interstitial_loads(mesa& m) {
+std::size_t interstitial_loads(BoardRun& m) {
     std::size_t n = 0;
     for (auto& e : m.s().all_events("ads"))
         if (e.str("call") == "load_interstitial") ++n;
@@ -28,7 +28,7 @@ std::size_t interstitial_loads(mesa& m) {
 }
 
 TEST(Tutorial, AHeldPressLeavesTheCardUpAndTheBoardLocked) {
-    mesa m{with_card()};
+    BoardRun m{with_card()};
     m.press(240, 750);
     for (int i = 0; i < 120; ++i) m.hold(400, 750);  // pulled right, toward the block at 300
     EXPECT_EQ(m.count("tutorial"), 1u);
@@ -51,7 +51,7 @@ class TutorialRelease : public ::testing::TestWithParam<release_case> {};
 
 TEST_P(TutorialRelease, TheFirstReleaseAnywhereTakesTheCardDown) {
     const release_case& c = GetParam();
-    mesa m{with_card()};
+    BoardRun m{with_card()};
     m.idle(10);
     m.press(c.x, c.y);
     m.release(c.x, c.y);
@@ -62,7 +62,8 @@ TEST_P(TutorialRelease, TheFirstReleaseAnywhereTakesTheCardDown) {
         if (auto* s = std::get_if<rt::SpriteOp>(&op)) {
             EXPECT_NE(s->name, "spr_tutorial");
         }
-    for (auto* v : m.valores()) EXPECT_EQ(v->variable_seleccion, 0) << "a release starts no drag";
+    for (auto* v : m.value_blocks())
+        EXPECT_EQ(v->variable_seleccion, 0) << "a release starts no drag";
 
     // Dragging works from the next press on; a later release asks for no other preload.
     m.press(240, 750);
@@ -79,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(Places, TutorialRelease,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Tutorial, APressOnTheFrameOfTheReleaseSelectsNothing) {
-    mesa m{with_card()};
+    BoardRun m{with_card()};
     m.release(240, 750);  // a release without a press, e.g. a press before the level opened
     EXPECT_EQ(m.count("tutorial"), 0u);
     EXPECT_EQ(m.at(240, 750)->variable_seleccion, 0);
 }
 
 TEST(Tutorial, ThePromptBlinksEveryHalfSecondAndTheRedNumberTurnsEverySecond) {
-    mesa m{with_card()};
+    BoardRun m{with_card()};
     auto* card = m.s().first_of<play::tutorial>();
     ASSERT_NE(card, nullptr);
     std::vector<int> blink, number;
@@ -119,7 +120,7 @@ struct op_view {
     bool operator==(const op_view&) const = default;
 };
 
-std::vector<op_view> card_ops(mesa& m) {
+std::vector<op_view> card_ops(BoardRun& m) {
     std::vector<op_view> out;
     bool in_card = false;
     for (auto& op : m.s().draw().ops) {
@@ -147,7 +148,7 @@ class TutorialDraw : public ::testing::TestWithParam<font_case> {};
 
 TEST_P(TutorialDraw, RowsInOrderAtTheirPointsWithTheLanguagesFont) {
     const font_case& c = GetParam();
-    mesa m{with_card({{"language", std::to_string(c.language)}})};
+    BoardRun m{with_card({{"language", std::to_string(c.language)}})};
     m.idle();
     const auto& s = m.state();
     const rt::Font f = c.large ? s.fuente_15 : s.fuente_8;
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, TutorialDraw,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Tutorial, TheCardIsDrawnAboveTheBlocks) {
-    mesa m{with_card()};
+    BoardRun m{with_card()};
     m.idle();
     const auto& ops = m.s().draw().ops;
     std::size_t last_block = 0, card = ops.size();

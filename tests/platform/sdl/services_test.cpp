@@ -91,10 +91,10 @@ TEST_F(SdlWindow, AFlickWithinOneFrameGrabsTheBlockUnderThePress) {
     const sdl::Geometry g = sdl::Geometry::fit(ww_, wh_);
     auto wx = [&](double x) { return g.left + x * g.scale; };
     auto wy = [&](double y) { return g.top + y * g.scale; };
-    using test::pieza_tipo;
+    using test::BlockType;
     for (const bool by_finger : {false, true}) {
-        test::mesa m{
-            {.bloques = {{pieza_tipo::numeros, 240, 750, 1}, {pieza_tipo::numeros, 300, 750, 2}}}};
+        test::BoardRun m{
+            {.blocks = {{BlockType::numeros, 240, 750, 1}, {BlockType::numeros, 300, 750, 2}}}};
         auto send = [&](Uint32 mouse_type, Uint32 finger_type, double x, double y) {
             if (by_finger)
                 finger(finger_type, wx(x), wy(y));
