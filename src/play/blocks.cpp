@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "play/board.hpp"
 #include "state/levels.hpp"
+#include "state/number_text.hpp"
 #include "state/screen_rules.hpp"
 
 namespace sumfall::play {
@@ -167,13 +167,8 @@ bool ValueBlock::lost_off_side() const {
 
 void ValueBlock::on_draw() {
     world().draw_sprite(spr, spr_index, x(), y(), alpha);
-    // Written straight into a buffer: every block draws its value every frame.
-    char buf[16];
-    char* p = buf;
-    if (shows_times_sign()) *p++ = 'x';
-    p = std::to_chars(p, buf + sizeof buf, numero).ptr;
-    world().draw_text(std::string_view(buf, static_cast<std::size_t>(p - buf)), state().fuente_20,
-                      x(), y(), rt::black, alpha);
+    world().draw_text(NumberText(numero, shows_times_sign() ? "x" : ""), state().fuente_20, x(),
+                      y(), rt::black, alpha);
 }
 
 void ValueBlock::describe(rt::FieldSink& out) const {

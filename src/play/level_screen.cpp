@@ -10,6 +10,7 @@
 #include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
 #include "state/levels.hpp"
+#include "state/number_text.hpp"
 #include "state/screen_names.hpp"
 #include "state/screen_rules.hpp"
 
@@ -65,15 +66,15 @@ void nivel::on_draw() {
         if (s.numero_veces(k) <= 0) continue;
         const double sx = slot_x[static_cast<std::size_t>(k - 1)];
         w.draw_sprite("spr_pieza_numeros", 0, sx, 195, 1, 0.9, 0.9);
-        w.draw_text(std::to_string(s.numero_final(k)), s.fuente_20, sx, 195, rt::black);
+        w.draw_text(NumberText(s.numero_final(k)), s.fuente_20, sx, 195, rt::black);
         w.draw_text("x", s.fuente_20, sx, 150);
-        w.draw_text(std::to_string(s.numero_veces(k)), s.fuente_20, sx, 130);
+        w.draw_text(NumberText(s.numero_veces(k)), s.fuente_20, sx, 130);
     }
 
     w.draw_text(s.lang_movimientos, s.fuente_15, 75, 155);
     w.draw_text(s.lang_pedidos, s.fuente_15, 300, 105);
     w.draw_text(s.lang_nivel + "  " + std::to_string(numero_en_mundo()), s.fuente_15, 75, 105);
-    w.draw_text(std::to_string(s.contadores), s.fuente_20, 75, 195);
+    w.draw_text(NumberText(s.contadores), s.fuente_20, 75, 195);
 }
 
 long long nivel::numero_en_mundo() const { return level_in_world(state().nivel, mundo_); }

@@ -5,6 +5,7 @@
 
 #include "lang/languages.hpp"
 #include "outreach/ads.hpp"
+#include "state/number_text.hpp"
 #include "state/screen_rules.hpp"
 
 namespace sumfall::play {
@@ -68,7 +69,7 @@ void tutorial::on_draw() {
 
     w.draw_text(s.lang_tuto_03, f, view_centre_x, 420);
     w.draw_sprite("spr_pieza_rainbow", 0, view_centre_x, 470);
-    w.draw_text(std::to_string(rand), f, view_centre_x, 470);
+    w.draw_text(NumberText(rand), f, view_centre_x, 470);
 
     w.draw_text(s.lang_tuto_04, f, view_centre_x, 510);
     w.draw_sprite("spr_pieza_multiple", 0, view_centre_x, 560);

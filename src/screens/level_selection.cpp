@@ -7,6 +7,7 @@
 #include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
 #include "state/levels.hpp"
+#include "state/number_text.hpp"
 #include "state/save.hpp"
 #include "state/screen_names.hpp"
 #include "state/screen_rules.hpp"
@@ -106,7 +107,7 @@ void seleccion_nivel_nn::on_draw() {
         w.draw_sprite("spr_seleccion_nivel", nvl(k), button_x(k), button_y(k));
     for (int k = 1; k <= levels_per_world; ++k)
         if (is_open(k) && nvl(k) != state_chosen)
-            w.draw_text(std::to_string(k), s.fuente_20, button_x(k), button_y(k));
+            w.draw_text(NumberText(k), s.fuente_20, button_x(k), button_y(k));
 }
 
 void seleccion_nivel_nn::describe(rt::FieldSink& out) const {

@@ -10,6 +10,7 @@
 #include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
 #include "state/levels.hpp"
+#include "state/number_text.hpp"
 #include "state/screen_names.hpp"
 #include "state/screen_rules.hpp"
 
@@ -154,9 +155,9 @@ void seleccion_mundo_nn::on_draw() {
     w.draw_text(s.*difficulty[static_cast<std::size_t>(index_mundo)], f, px, py - 91, rt::white, a);
     w.draw_text(completion_text(mundo, numero), f, px, py + 85, rt::white, a);
 
-    const std::string blue(blue_number[static_cast<std::size_t>(world_ - 1)]);
-    const std::string red = std::to_string(rand);
-    auto block = [&](std::string_view spr, double bx, double by, const std::string& label) {
+    const std::string_view blue = blue_number[static_cast<std::size_t>(world_ - 1)];
+    const NumberText red(rand);
+    auto block = [&](std::string_view spr, double bx, double by, std::string_view label) {
         w.draw_sprite(spr, 0, bx, by, a);
         if (!label.empty()) w.draw_text(label, f, bx, by, rt::white, a);
     };
