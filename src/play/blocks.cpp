@@ -58,11 +58,18 @@ MixResult world_mix(int w, int r) {
 
 int red_value(rt::Random& random) { return (random.range(1, 100) - 1) / 10 + 1; }
 
+namespace {
+// The three block kinds: what a spawner's spot and a falling block's landing look for.
+rt::KindSet every_block(rt::World& world) {
+    return world.kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
+}
+}  // namespace
+
 // --- the spawner -----------------------------------------------------------------------------
 
 void crear_piezas::on_create() {
     use_box({-half_cell, -half_cell, half_cell, half_cell});
-    blocks_ = world().kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
+    blocks_ = every_block(world());
 }
 
 void crear_piezas::on_update() {
@@ -73,7 +80,7 @@ void crear_piezas::on_update() {
 
 void Block::on_create() {
     use_box({-half_cell, -half_cell, half_cell, half_cell});
-    blocks_ = world().kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
+    blocks_ = every_block(world());
 }
 
 void Block::script_gravedad_crearpieza() {
