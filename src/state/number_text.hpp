@@ -2,7 +2,6 @@
 // without a heap string.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -12,10 +11,10 @@ namespace sumfall {
 
 class NumberText {
 public:
-    // `prefix` (a sign such as "x", at most a few letters) stands before the number.
-    explicit NumberText(long long value, std::string_view prefix = {}) {
-        const std::size_t n = std::min(prefix.size(), max_prefix);
-        char* p = std::copy_n(prefix.data(), n, buf_.data());
+    // `sign` (such as 'x'), unless '\0', stands before the number.
+    explicit NumberText(int value, char sign = '\0') {
+        char* p = buf_.data();
+        if (sign != '\0') *p++ = sign;
         size_ = static_cast<std::size_t>(std::to_chars(p, buf_.data() + buf_.size(), value).ptr -
                                          buf_.data());
     }
@@ -23,8 +22,8 @@ public:
     operator std::string_view() const { return view(); }
 
 private:
-    static constexpr std::size_t max_prefix = 8;
-    std::array<char, max_prefix + 24> buf_{};  // a long long takes at most 20 characters
+    // Left uninitialised: only the written characters are read, and blocks draw every frame.
+    std::array<char, 16> buf_;  // a sign and an int's at most 11 characters
     std::size_t size_ = 0;
 };
 
