@@ -174,8 +174,8 @@ bool ValueBlock::lost_off_side() const {
 
 void ValueBlock::on_draw() {
     world().draw_sprite(spr, spr_index, x(), y(), alpha);
-    world().draw_text(NumberText(numero, shows_times_sign() ? 'x' : '\0'), state().fuente_20, x(),
-                      y(), rt::black, alpha);
+    const NumberText value(numero, shows_times_sign() ? 'x' : '\0');
+    world().draw_text(value, state().fuente_20, x(), y(), rt::black, alpha);
 }
 
 void ValueBlock::describe(rt::FieldSink& out) const {
