@@ -35,7 +35,7 @@ void nivel::on_create() {
     s.contadores = 0;
 
     // Only this world's records count: an id of another world leaves every slot empty.
-    const long long n = numero_en_mundo();
+    const long long n = level_number();
     const auto record =
         n >= 1 && n <= levels_per_world ? find_level(mundo_, static_cast<int>(n)) : std::nullopt;
     if (record) {
@@ -73,11 +73,11 @@ void nivel::on_draw() {
 
     w.draw_text(s.lang_movimientos, s.fuente_15, 75, 155);
     w.draw_text(s.lang_pedidos, s.fuente_15, 300, 105);
-    w.draw_text(s.lang_nivel + "  " + std::to_string(numero_en_mundo()), s.fuente_15, 75, 105);
+    w.draw_text(s.lang_nivel + "  " + std::to_string(level_number()), s.fuente_15, 75, 105);
     w.draw_text(NumberText(s.contadores), s.fuente_20, 75, 195);
 }
 
-long long nivel::numero_en_mundo() const { return level_in_world(state().nivel, mundo_); }
+long long nivel::level_number() const { return level_in_world(state().nivel, mundo_); }
 
 void set_up_level(rt::World& world, int mundo) {
     world.create_named<nivel>(screen_names::of_world(screen_names::nivel, mundo), 0, 0, mundo);

@@ -27,7 +27,7 @@ public:
 
 private:
     // The level number within this world, wide enough for any id a player's --set can give.
-    long long numero_en_mundo() const;
+    long long level_number() const;
 
     int mundo_;
 };

@@ -8,7 +8,7 @@ namespace sumfall::play {
 
 namespace {
 
-using world_table = std::array<LevelRecord, levels_per_world>;
+using WorldTable = std::array<LevelRecord, levels_per_world>;
 
 // A record from its moves and its orders in slot order; later slots stay empty.
 consteval LevelRecord level(int moves, std::initializer_list<Order> orders) {
@@ -21,7 +21,7 @@ consteval LevelRecord level(int moves, std::initializer_list<Order> orders) {
 }
 
 // Easy worlds 1, 4, 7 and 10 share their levels; only the falling blocks differ.
-constexpr world_table worlds_1_4_7_10{{
+constexpr WorldTable worlds_1_4_7_10{{
     level(10, {{5, 2}}),
     level(10, {{5, 1}, {6, 1}}),
     level(10, {{7, 1}, {8, 1}, {10, 1}}),
@@ -42,7 +42,7 @@ constexpr world_table worlds_1_4_7_10{{
     level(10, {{5, 2}, {10, 1}, {12, 1}}),
 }};
 
-constexpr world_table world_2{{
+constexpr WorldTable world_2{{
     level(5, {{5, 1}, {7, 1}, {9, 1}, {11, 1}}),
     level(5, {{5, 2}, {10, 1}}),
     level(10, {{7, 1}, {8, 1}, {10, 1}, {11, 1}, {15, 1}}),
@@ -64,7 +64,7 @@ constexpr world_table world_2{{
 }};
 
 // World 3: few moves, every order once.
-constexpr world_table world_3{{
+constexpr WorldTable world_3{{
     level(2, {{5, 1}, {7, 1}}),
     level(3, {{5, 1}, {6, 1}, {7, 1}}),
     level(4, {{7, 1}, {8, 1}, {10, 1}, {11, 1}}),
@@ -85,7 +85,7 @@ constexpr world_table world_3{{
     level(8, {{18, 1}, {21, 1}, {30, 1}}),
 }};
 
-constexpr world_table world_5{{
+constexpr WorldTable world_5{{
     level(5, {{5, 1}, {7, 1}, {9, 1}, {11, 1}}),
     level(3, {{5, 2}, {10, 1}}),
     level(5, {{7, 1}, {8, 1}, {10, 1}, {11, 1}, {19, 1}}),
@@ -107,7 +107,7 @@ constexpr world_table world_5{{
 }};
 
 // World 6: large targets.
-constexpr world_table world_6{{
+constexpr WorldTable world_6{{
     level(6, {{5, 1}, {7, 1}, {21, 1}}),
     level(8, {{15, 1}, {16, 1}, {17, 1}, {33, 1}}),
     level(10, {{7, 1}, {8, 1}, {10, 1}, {51, 1}}),
@@ -128,7 +128,7 @@ constexpr world_table world_6{{
     level(25, {{99, 1}}),
 }};
 
-constexpr world_table world_8{{
+constexpr WorldTable world_8{{
     level(5, {{6, 1}, {7, 1}, {8, 1}, {11, 1}}),
     level(4, {{5, 2}, {13, 1}}),
     level(9, {{7, 1}, {8, 1}, {10, 1}, {21, 1}, {25, 1}}),
@@ -150,7 +150,7 @@ constexpr world_table world_8{{
 }};
 
 // Worlds 9 and 12 share their levels; only the falling blocks differ.
-constexpr world_table worlds_9_12{{
+constexpr WorldTable worlds_9_12{{
     level(6, {{15, 1}, {27, 1}}),
     level(6, {{15, 1}, {26, 1}, {37, 1}}),
     level(12, {{27, 1}, {28, 1}, {40, 1}, {51, 1}}),
@@ -171,7 +171,7 @@ constexpr world_table worlds_9_12{{
     level(50, {{20, 5}}),
 }};
 
-constexpr world_table world_11{{
+constexpr WorldTable world_11{{
     level(10, {{5, 1}, {7, 1}, {9, 1}, {21, 1}}),
     level(8, {{5, 2}, {10, 1}, {17, 1}}),
     level(8, {{7, 1}, {8, 1}, {10, 1}, {11, 1}, {15, 1}}),
@@ -193,7 +193,7 @@ constexpr world_table world_11{{
 }};
 
 // Worlds 1..12 in order; worlds that share levels point at the same block.
-constexpr std::array<const world_table*, world_count> worlds{
+constexpr std::array<const WorldTable*, world_count> worlds{
     {&worlds_1_4_7_10, &world_2, &world_3, &worlds_1_4_7_10, &world_5, &world_6, &worlds_1_4_7_10,
      &world_8, &worlds_9_12, &worlds_1_4_7_10, &world_11, &worlds_9_12}};
 
