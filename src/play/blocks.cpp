@@ -111,20 +111,20 @@ void ValueBlock::drag(bool may_drag) {
         if (contains(px, py)) spr_index = 1;
         // Each push on its own, so a diagonal pull can apply two in one frame.
         const double bx = x(), by = y();
-        if (px > bx + 40 && bx < view_width && !w.point_in(bx + 50, by, solid_blocks_)) {
-            hspeed += 5;
+        if (px > bx + pull && bx < view_width && !w.point_in(bx + probe, by, solid_blocks_)) {
+            hspeed += push_speed;
             w.create<estrellas>(bx + cell, by);
         }
-        if (px < bx - 40 && bx > 0 && !w.point_in(bx - 50, by, solid_blocks_)) {
-            hspeed -= 5;
+        if (px < bx - pull && bx > 0 && !w.point_in(bx - probe, by, solid_blocks_)) {
+            hspeed -= push_speed;
             w.create<estrellas>(bx - cell, by);
         }
-        if (py > by + 40 && by < 750 && !w.point_in(bx, by + 50, solid_blocks_)) {
-            vspeed += 5;
+        if (py > by + pull && by < push_down_below && !w.point_in(bx, by + probe, solid_blocks_)) {
+            vspeed += push_speed;
             w.create<estrellas>(bx, by + cell);
         }
-        if (py < by - 40 && by > 300 && !w.point_in(bx, by - 50, solid_blocks_)) {
-            vspeed -= 5;
+        if (py < by - pull && by > push_up_above && !w.point_in(bx, by - probe, solid_blocks_)) {
+            vspeed -= push_speed;
             w.create<estrellas>(bx, by);
         }
     } else {

@@ -14,4 +14,13 @@ inline constexpr double spawner_y = 220;
 // Past this y a block falls no further: it stands on the floor.
 inline constexpr double floor_y = 745;
 
+// A drag: the pointer this far past a held block's centre pushes it, adding push_speed a frame
+// that way, unless a solid block stands `probe` units off; a block pushes down only above
+// push_down_below and up only below push_up_above.
+inline constexpr double pull = 40;
+inline constexpr double probe = 50;
+inline constexpr double push_speed = 5;
+inline constexpr double push_down_below = 750;
+inline constexpr double push_up_above = 300;
+
 }  // namespace sumfall::play
