@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include "runtime/events.hpp"
@@ -21,7 +22,6 @@ public:
 
     Entity() { timers_.fill(-1); }
     virtual ~Entity() = default;
-    Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 
     std::string_view kind() const { return kind_; }
@@ -77,6 +77,14 @@ public:
     // The kind's own fields, by name, for the trace.
     virtual void describe(FieldSink& /*out*/) const {}
 
+    // A copy of this entity with every field, timer and shape, for snapshots; null when its
+    // kind cannot be copied. World::create sets it from the kind's copy constructor.
+    std::unique_ptr<Entity> clone() const { return cloner_ ? cloner_(*this) : nullptr; }
+
+protected:
+    // Only clone() copies an entity, so a kind's class stays copyable for it alone.
+    Entity(const Entity&) = default;
+
 private:
     friend class World;
     enum class ShapeMode { sprite, box, none };
@@ -92,6 +100,7 @@ private:
     bool removed_ = false;
     std::array<int, timer_count> timers_{};
     bool timers_running_ = false;  // some timer may be counting: the timer phase looks
+    std::unique_ptr<Entity> (*cloner_)(const Entity&) = nullptr;
 };
 
 }  // namespace sumfall::rt

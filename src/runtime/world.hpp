@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "runtime/sprites.hpp"
 
 namespace sumfall::rt {
+
+struct WorldSnapshot;
 
 // Whoever owns the world (the game); entities reach it through World::owner().
 class Owner {
@@ -76,6 +79,10 @@ public:
     T& create_named(std::string_view kind, double x, double y, Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& e = *owned;
+        if constexpr (std::is_copy_constructible_v<T>)
+            owned->cloner_ = [](const Entity& from) -> std::unique_ptr<Entity> {
+                return std::make_unique<T>(static_cast<const T&>(from));
+            };
         adopt(std::move(owned), kind, x, y);
         e.on_create();
         return e;
@@ -152,6 +159,15 @@ public:
     void draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha = 1);
     void draw_bar(double x1, double y1, double x2, double y2, double percent, Color back,
                   Color fill, double alpha = 1);
+
+    // --- snapshots (runtime/snapshot.cpp) ------------------------------------------------------
+    // Everything a frame reads or writes: entities, screen, requests, view, layers, input, the
+    // frame's events and draw list, the frame count and the random generator. Throws
+    // std::logic_error for an entity whose kind cannot be copied.
+    WorldSnapshot snapshot() const;
+    // Puts this world back as it was when `s` was taken; `s` stays usable for another restore.
+    // Throws std::logic_error for a snapshot of another world.
+    void restore(const WorldSnapshot& s);
 
     // --- the frame --------------------------------------------------------------------------
     // Runs one frame: input, timers, updates, motion, contacts, animations, removal, drawing,

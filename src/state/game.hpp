@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/services.hpp"
+#include "runtime/snapshot.hpp"
 #include "runtime/world.hpp"
 #include "state/game_state.hpp"
 
@@ -43,6 +44,17 @@ public:
     bool online() const { return world.input().online; }
 
     void on_game_restart() override;
+
+    // The whole game between two frames, the services aside: the world and GameState.
+    struct Snapshot {
+        rt::WorldSnapshot world;
+        GameState state;
+    };
+    Snapshot snapshot() const { return {world.snapshot(), state}; }
+    void restore(const Snapshot& s) {
+        world.restore(s.world);
+        state = s.state;
+    }
 
 private:
     platform::Services& services_;

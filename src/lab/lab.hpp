@@ -1,0 +1,95 @@
+// The level lab: plays levels many times with a player, headless and spread over threads,
+// and sums up how often each level is won.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/sprites.hpp"
+
+namespace sumfall::lab {
+
+// A mistake in the command line: one line for the user, exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct LabOptions {
+    std::vector<int> levels;           // level ids, ascending
+    int seeds = 20;                    // seeds 1..seeds
+    std::vector<std::string> players;  // in the order given
+    int jobs = 0;                      // threads; 0: one per core
+    std::string out = "lab-out";       // the report folder
+    bool progress = true;
+    bool help = false;
+};
+
+// `sumfall-lab [--levels LIST] [--seeds N] [--player NAMES] [--jobs J] [--out DIR] [--quiet]`.
+// Throws UsageError. The folder is not touched here.
+LabOptions parse_lab_options(const std::vector<std::string>& args);
+// The level ids in a list like "101-118,714": ranges and single ids, only ids of the table.
+std::vector<int> parse_levels(const std::string& text);
+std::string lab_usage();
+
+// How one game went.
+struct GameResult {
+    bool won = false;
+    int moves_left = 0;        // on a win
+    unsigned long frames = 0;  // frames of the game itself, from the set-up to its end
+    unsigned long tried = 0;   // every frame run, the players' tries included
+    bool stuck = false;        // no legal push was left, or the board never settled
+};
+
+// Plays level `level` with seed `seed` (the game's --seed) and the named player. With
+// `script`, the input script that replays the game in `sumfall --headless` goes there.
+GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed,
+                     const std::string& player, std::string* script = nullptr);
+
+// One level as one player did on it.
+struct LevelRow {
+    int level = 0, world = 0;
+    std::string player;
+    int moves = 0;       // the level's budget
+    std::string orders;  // "5x2 10x1"
+    int games = 0, wins = 0, stuck = 0;
+    std::optional<double> moves_left_median;  // on wins
+    std::optional<int> moves_left_min;
+    unsigned long frames = 0;  // frames of all its games
+    double win_rate() const { return games ? static_cast<double>(wins) / games : 0; }
+};
+
+struct LabTotals {
+    unsigned long games = 0, frames = 0, tried = 0;
+    double seconds = 0;
+    int jobs = 0;
+};
+
+// Every level with every player and seed, over `jobs` threads; rows by level, then player in
+// the order given. Progress lines go to `progress` when given. The rows depend only on the
+// levels, seeds and players.
+std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sprites,
+                              std::ostream* progress, LabTotals* totals = nullptr);
+
+// levels.csv: a header and one line per row.
+std::string levels_csv(const std::vector<LevelRow>& rows);
+// The table as printed at the end, and the ten hardest levels of each player.
+std::string levels_table(const std::vector<LevelRow>& rows);
+std::string hardest_levels(const std::vector<LevelRow>& rows,
+                           const std::vector<std::string>& players, std::size_t count = 10);
+
+// The chart: win rate per level, left to right grouped by world, one colour per player.
+std::string report_svg(const std::vector<LevelRow>& rows, const std::vector<std::string>& players,
+                       int seeds);
+// Rasterises an SVG file to PNG with rsvg-convert; false with the reason in `error`.
+bool svg_to_png(const std::string& svg_path, const std::string& png_path, std::string& error);
+
+// The whole program; returns the exit status.
+int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace sumfall::lab

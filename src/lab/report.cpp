@@ -1,0 +1,141 @@
+// The lab's chart: one SVG drawing of the win rate per level, and its PNG made from the same
+// file, so the two can never disagree.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iomanip>
+#include <map>
+#include <sstream>
+
+#include "lab/lab.hpp"
+
+extern char** environ;
+
+namespace sumfall::lab {
+
+namespace {
+
+constexpr double left_margin = 70, right_margin = 30, top_margin = 70, plot_height = 300;
+constexpr double slot = 9, world_gap = 8;  // per level; between worlds
+constexpr const char* player_colours[] = {"#3b82f6", "#f97316", "#10b981", "#a855f7"};
+
+std::string num(double v) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(1) << v;
+    std::string s = out.str();
+    if (s.size() > 2 && s.substr(s.size() - 2) == ".0") s.resize(s.size() - 2);
+    return s;
+}
+
+}  // namespace
+
+std::string report_svg(const std::vector<LevelRow>& rows, const std::vector<std::string>& players,
+                       int seeds) {
+    // Levels in order, each with its row per player.
+    std::map<int, std::map<std::string, const LevelRow*>> levels;
+    for (const LevelRow& r : rows) levels[r.level][r.player] = &r;
+    int worlds = 0, last_world = 0;
+    for (auto& [id, _] : levels)
+        if (id / 100 != last_world) ++worlds, last_world = id / 100;
+
+    const double plot_width = levels.size() * slot + std::max(0, worlds - 1) * world_gap;
+    const double width = left_margin + plot_width + right_margin;
+    const double base = top_margin + plot_height, height = base + 60;
+    const std::size_t np = std::max<std::size_t>(1, players.size());
+    const double bar = (slot - 1) / static_cast<double>(np);
+
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << num(width) << "\" height=\""
+        << num(height) << "\" viewBox=\"0 0 " << num(width) << ' ' << num(height) << "\">\n"
+        << "<rect x=\"0\" y=\"0\" width=\"" << num(width) << "\" height=\"" << num(height)
+        << "\" fill=\"#ffffff\"/>\n"
+        << "<g font-family=\"DejaVu Sans, sans-serif\" font-size=\"13\" fill=\"#1e293b\">\n"
+        << "<text x=\"" << num(left_margin) << "\" y=\"28\" font-size=\"18\">Win rate per level, "
+        << seeds << (seeds == 1 ? " seed" : " seeds") << " per level and player</text>\n"
+        << "<text x=\"" << num(left_margin) << "\" y=\"50\" fill=\"#64748b\">Levels left to right, "
+        << "grouped by world; a mark under the axis: never won</text>\n";
+
+    // Legend, top right.
+    double lx = width - right_margin - 110.0 * static_cast<double>(np);
+    for (std::size_t p = 0; p < players.size(); ++p, lx += 110) {
+        svg << "<rect x=\"" << num(lx) << "\" y=\"38\" width=\"14\" height=\"14\" fill=\""
+            << player_colours[p % 4] << "\"/>"
+            << "<text x=\"" << num(lx + 20) << "\" y=\"50\">" << players[p] << "</text>\n";
+    }
+
+    // World bands with their names, then the grid.
+    std::ostringstream bands, bars;
+    double x = left_margin;
+    last_world = 0;
+    double band_start = x;
+    auto close_band = [&](int world, double end) {
+        if (!world) return;
+        bands << "<rect x=\"" << num(band_start) << "\" y=\"" << num(top_margin) << "\" width=\""
+              << num(end - band_start) << "\" height=\"" << num(plot_height) << "\" fill=\""
+              << (world % 2 ? "#f1f5f9" : "#e2e8f0") << "\"/>\n"
+              << "<text x=\"" << num((band_start + end) / 2) << "\" y=\"" << num(base + 22)
+              << "\" text-anchor=\"middle\">World " << world << "</text>\n";
+    };
+    for (auto& [id, by_player] : levels) {
+        const int w = id / 100;
+        if (w != last_world) {
+            close_band(last_world, x);
+            if (last_world) x += world_gap;
+            band_start = x;
+            last_world = w;
+        }
+        for (std::size_t p = 0; p < players.size(); ++p) {
+            auto it = by_player.find(players[p]);
+            if (it == by_player.end()) continue;
+            const LevelRow& r = *it->second;
+            const double bx = x + 0.5 + bar * static_cast<double>(p);
+            const double h = r.win_rate() * plot_height;
+            bars << "<rect x=\"" << num(bx) << "\" y=\"" << num(r.wins ? base - h : base + 3)
+                 << "\" width=\"" << num(bar) << "\" height=\"" << num(r.wins ? h : 4)
+                 << "\" fill=\"" << player_colours[p % 4] << "\"><title>" << r.level << ' '
+                 << r.player << ": " << r.wins << '/' << r.games << "</title></rect>\n";
+        }
+        x += slot;
+    }
+    close_band(last_world, x);
+
+    svg << bands.str();
+    for (int pct = 0; pct <= 100; pct += 25) {
+        const double y = base - plot_height * pct / 100.0;
+        svg << "<rect x=\"" << num(left_margin) << "\" y=\"" << num(y - 0.5) << "\" width=\""
+            << num(plot_width) << "\" height=\"1\" fill=\"#94a3b8\"/>"
+            << "<text x=\"" << num(left_margin - 8) << "\" y=\"" << num(y + 4)
+            << "\" text-anchor=\"end\">" << pct << "%</text>\n";
+    }
+    svg << bars.str() << "</g>\n</svg>\n";
+    return svg.str();
+}
+
+bool svg_to_png(const std::string& svg_path, const std::string& png_path, std::string& error) {
+    std::string program = "rsvg-convert", flag = "-o";
+    std::string out = png_path, in = svg_path;
+    char* argv[] = {program.data(), flag.data(), out.data(), in.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        error = rc == ENOENT ? "rsvg-convert is missing (Debian package librsvg2-bin)"
+                             : std::string("cannot run rsvg-convert: ") + std::strerror(rc);
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) {
+            error = std::string("waiting for rsvg-convert: ") + std::strerror(errno);
+            return false;
+        }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "rsvg-convert failed on '" + svg_path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sumfall::lab
