@@ -88,10 +88,11 @@ const BoardBlock* Board::block_at(double x, double y) const {
 }
 
 bool Board::still() const {
-    for (const BoardBlock& b : blocks) {
+    // Speeds first: while anything moves, that settles it without the search for support.
+    for (const BoardBlock& b : blocks)
         if (b.hspeed != 0 || b.vspeed != 0) return false;
+    for (const BoardBlock& b : blocks)
         if (b.y <= 745 && !block_at(b.x, b.y + 30)) return false;  // the fall rule would act
-    }
     return true;
 }
 
@@ -176,11 +177,17 @@ LabGame::LabGame(const rt::SpriteSet& sprites, int level, std::uint64_t seed)
     game_.world.start(level_screen_);
 }
 
-Board LabGame::board() {
+Board LabGame::board() { return read_board(true); }
+Board LabGame::motion() { return read_board(false); }
+
+Board LabGame::read_board(bool fields) {
     Board b;
-    b.screen = std::string(game_.world.screen());
+    b.blocks.reserve(96);  // a full board holds 72
     BoardSink sink(b);
-    game_.state.describe(sink);
+    if (fields) {
+        b.screen = std::string(game_.world.screen());
+        game_.state.describe(sink);
+    }
     game_.world.each([&](rt::Entity& e) {
         if (!is_block(e.kind())) return;
         BoardBlock& bb = b.blocks.emplace_back();
@@ -189,6 +196,7 @@ Board LabGame::board() {
         bb.y = e.y();
         bb.hspeed = e.hspeed;
         bb.vspeed = e.vspeed;
+        if (!fields) return;
         sink.block = &bb;
         e.describe(sink);
         sink.block = nullptr;
@@ -224,11 +232,11 @@ void LabGame::play(const Move& m) {
 bool LabGame::settle() {
     // Still, and unchanged over a frame: a block the spawner has just made stands still in
     // its first frame, but falls in the next.
-    Board before = board();
+    Board before = motion();
     for (int i = 0; i < settle_limit; ++i) {
         if (over()) return true;
         frame_with(false, false, false, pointer_x_, pointer_y_);
-        Board now = board();
+        Board now = motion();
         if (now.still() && now.blocks == before.blocks) return true;
         before = std::move(now);
     }

@@ -85,6 +85,9 @@ public:
     Game& game() { return game_; }
 
     Board board();
+    // Only the blocks' kinds, positions and speeds: enough to tell whether the board is still,
+    // at a fraction of a full board's cost.
+    Board motion();
     // True once the game has left the level screen (for victoria, derrota or elsewhere).
     bool over() const { return game_.world.screen() != level_screen_; }
     bool won() const { return game_.world.screen() == "victoria"; }
@@ -115,6 +118,7 @@ public:
 
 private:
     void frame_with(bool pressed, bool held, bool released, double x, double y);
+    Board read_board(bool fields);
 
     int level_;
     std::string level_screen_;
