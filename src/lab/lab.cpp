@@ -163,7 +163,9 @@ GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed
         game.play(*move);
     }
     r.won = game.won();
-    if (r.won) r.moves_left = game.game().state.contadores;
+    const Board end = game.board();
+    if (r.won) r.moves_left = end.contadores;
+    r.orders_left = end.open_count();
     r.frames = game.frame();
     r.tried = game.frames_run();
     if (script) *script = game.script();
@@ -279,6 +281,7 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
         const GameResult& g = results[i];
         ++row.games;
         row.frames += g.frames;
+        row.orders_left += g.orders_left;
         if (g.stuck) ++row.stuck;
         if (g.won) {
             ++row.wins;
@@ -316,23 +319,24 @@ std::string median_text(const std::optional<double>& m) {
         out << std::fixed << std::setprecision(1) << *m;
     return out.str();
 }
-std::string rate_text(double r) {
+std::string fixed_text(double r, int digits) {
     std::ostringstream out;
-    out << std::fixed << std::setprecision(3) << r;
+    out << std::fixed << std::setprecision(digits) << r;
     return out.str();
 }
+std::string rate_text(double r) { return fixed_text(r, 3); }
 }  // namespace
 
 std::string levels_csv(const std::vector<LevelRow>& rows) {
     std::ostringstream out;
     out << "level,world,player,moves,orders,games,wins,win_rate,moves_left_median,"
-           "moves_left_min,frames,stuck\n";
+           "moves_left_min,orders_left_mean,frames,stuck\n";
     for (const LevelRow& r : rows)
         out << r.level << ',' << r.world << ',' << r.player << ',' << r.moves << ',' << r.orders
             << ',' << r.games << ',' << r.wins << ',' << rate_text(r.win_rate()) << ','
             << median_text(r.moves_left_median) << ','
-            << (r.moves_left_min ? std::to_string(*r.moves_left_min) : "") << ',' << r.frames << ','
-            << r.stuck << '\n';
+            << (r.moves_left_min ? std::to_string(*r.moves_left_min) : "") << ','
+            << fixed_text(r.orders_left_mean(), 2) << ',' << r.frames << ',' << r.stuck << '\n';
     return out.str();
 }
 
@@ -350,7 +354,8 @@ std::string levels_table(const std::vector<LevelRow>& rows) {
             << (std::to_string(r.wins) + "/" + std::to_string(r.games)) << std::setw(7)
             << rate_text(r.win_rate()) << std::setw(8) << median_text(r.moves_left_median)
             << std::setw(6) << (r.moves_left_min ? std::to_string(*r.moves_left_min) : "")
-            << std::setw(10) << r.frames << '\n';
+            << std::setw(7) << fixed_text(r.orders_left_mean(), 1) << std::setw(10) << r.frames
+            << '\n';
     return out.str();
 }
 
@@ -361,18 +366,22 @@ std::string hardest_levels(const std::vector<LevelRow>& rows,
         std::vector<const LevelRow*> mine;
         for (const LevelRow& r : rows)
             if (r.player == p) mine.push_back(&r);
-        // Fewest wins first, then fewest moves to spare on the wins there were.
+        const std::vector<const LevelRow*> by_level = mine;
+        // Fewest wins first; among equals, more of the orders left open at the end, then
+        // fewer moves to spare on the wins there were.
         std::stable_sort(mine.begin(), mine.end(), [](const LevelRow* a, const LevelRow* b) {
-            if (a->win_rate() != b->win_rate()) return a->win_rate() < b->win_rate();
+            if (a->wins * b->games != b->wins * a->games) return a->win_rate() < b->win_rate();
+            if (a->orders_left * b->games != b->orders_left * a->games)
+                return a->orders_left_mean() > b->orders_left_mean();
             return a->moves_left_median.value_or(-1) < b->moves_left_median.value_or(-1);
         });
         out << "hardest levels for " << p << ":";
         for (std::size_t i = 0; i < std::min(count, mine.size()); ++i)
             out << (i ? ", " : " ") << mine[i]->level << " (" << rate_text(mine[i]->win_rate())
-                << ")";
+                << ", " << fixed_text(mine[i]->orders_left_mean(), 1) << " left)";
         out << '\n';
         std::string never;
-        for (const LevelRow* r : mine)
+        for (const LevelRow* r : by_level)
             if (r->wins == 0) never += (never.empty() ? "" : ", ") + std::to_string(r->level);
         out << "never won by " << p << ": " << (never.empty() ? "none" : never) << '\n';
     }

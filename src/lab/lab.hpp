@@ -41,6 +41,7 @@ std::string lab_usage();
 struct GameResult {
     bool won = false;
     int moves_left = 0;        // on a win
+    int orders_left = 0;       // merges the orders still wanted at the end
     unsigned long frames = 0;  // frames of the game itself, from the set-up to its end
     unsigned long tried = 0;   // every frame run, the players' tries included
     bool stuck = false;        // no legal push was left, or the board never settled
@@ -61,7 +62,9 @@ struct LevelRow {
     std::optional<double> moves_left_median;  // on wins
     std::optional<int> moves_left_min;
     unsigned long frames = 0;  // frames of all its games
+    long orders_left = 0;      // merges the orders still wanted, summed over its games
     double win_rate() const { return games ? static_cast<double>(wins) / games : 0; }
+    double orders_left_mean() const { return games ? static_cast<double>(orders_left) / games : 0; }
 };
 
 struct LabTotals {
