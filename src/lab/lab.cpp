@@ -212,6 +212,18 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
             for (int s = 1; s <= options.seeds; ++s)
                 jobs.push_back({l * players + p, options.levels[l], static_cast<std::uint64_t>(s)});
     std::vector<GameResult> results(jobs.size());
+    // Long games first, so no thread is left with one of them while the others stand idle:
+    // a greedy game tries every push before each move, and longer budgets mean more moves.
+    // Each result still lands in its own slot, so the order of play changes nothing.
+    std::vector<std::size_t> order(jobs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto cost = [&](const Job& j) {
+        const auto rec = play::find_level(j.level / 100, j.level % 100);
+        const bool tries = options.players[j.row % players] == "greedy";
+        return (rec ? rec->moves : 1) * (tries ? 100 : 1);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return cost(jobs[a]) > cost(jobs[b]); });
 
     const int threads = std::max(
         1, std::min<int>(
@@ -223,7 +235,8 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
     std::mutex error_lock;
     std::string error;
     auto work = [&] {
-        for (std::size_t i; !failed && (i = next++) < jobs.size();) {
+        for (std::size_t n; !failed && (n = next++) < jobs.size();) {
+            const std::size_t i = order[n];
             const Job& j = jobs[i];
             try {
                 results[i] = play_game(sprites, j.level, j.seed, options.players[j.row % players]);
@@ -408,11 +421,14 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
             out << lab_usage();
             return 0;
         }
-        // The folder must take the report before the games are played, not after.
+        // The folder must take the report before the games are played, not after; a report
+        // already there stays whole until the new one is ready.
         std::error_code ec;
         fs::create_directories(o.out, ec);
-        if (!fs::is_directory(o.out, ec) || !write_file(fs::path(o.out) / "levels.csv", ""))
-            throw UsageError("--out: cannot write into '" + o.out + "'");
+        const fs::path probe = fs::path(o.out) / ".sumfall-lab-probe";
+        const bool writable = fs::is_directory(o.out, ec) && write_file(probe, "");
+        fs::remove(probe, ec);
+        if (!writable) throw UsageError("--out: cannot write into '" + o.out + "'");
     } catch (const UsageError& e) {
         err << "sumfall-lab: " << e.what() << '\n';
         return 2;
