@@ -15,26 +15,31 @@ std::unique_ptr<Entity> copy_of(const Entity& e) {
 }
 }  // namespace
 
+template <class W, class S, class F>
+void WorldSnapshot::pair_fields(W& w, S& s, F&& f) {
+    f(w.joined_, s.joined);
+    f(w.frame_, s.frame);
+    f(w.next_serial_, s.next_serial);
+    f(w.random_, s.random);
+    f(w.screen_, s.screen);
+    f(w.first_screen_, s.first_screen);
+    f(w.request_screen_, s.request_screen);
+    f(w.request_, s.request);
+    f(w.ended_, s.ended);
+    f(w.view_x, s.view_x);
+    f(w.view_y, s.view_y);
+    f(w.layers, s.layers);
+    f(w.input_, s.input);
+    f(w.events_, s.events);
+    f(w.draw_list_, s.draw_list);
+}
+
 WorldSnapshot World::snapshot() const {
     WorldSnapshot s;
     s.world = this;
     s.entities.reserve(all_.size());
     for (const auto& e : all_) s.entities.push_back(copy_of(*e));
-    s.joined = joined_;
-    s.frame = frame_;
-    s.next_serial = next_serial_;
-    s.random = random_;
-    s.screen = screen_;
-    s.first_screen = first_screen_;
-    s.request_screen = request_screen_;
-    s.request = static_cast<int>(request_);
-    s.ended = ended_;
-    s.view_x = view_x;
-    s.view_y = view_y;
-    s.layers = layers;
-    s.input = input_;
-    s.events = events_;
-    s.draw_list = draw_list_;
+    WorldSnapshot::pair_fields(*this, s, [](const auto& mine, auto& kept) { kept = mine; });
     return s;
 }
 
@@ -44,21 +49,7 @@ void World::restore(const WorldSnapshot& s) {
     all_.clear();
     all_.reserve(s.entities.size());
     for (const auto& e : s.entities) all_.push_back(copy_of(*e));
-    joined_ = s.joined;
-    frame_ = s.frame;
-    next_serial_ = s.next_serial;
-    random_ = s.random;
-    screen_ = s.screen;
-    first_screen_ = s.first_screen;
-    request_screen_ = s.request_screen;
-    request_ = static_cast<Request>(s.request);
-    ended_ = s.ended;
-    view_x = s.view_x;
-    view_y = s.view_y;
-    layers = s.layers;
-    input_ = s.input;
-    events_ = s.events;
-    draw_list_ = s.draw_list;
+    WorldSnapshot::pair_fields(*this, s, [](auto& mine, const auto& kept) { mine = kept; });
     // The index held the old entities; the per-frame scratch lists are refilled before use.
     index_dirty_ = true;
 }

@@ -19,7 +19,7 @@ struct WorldSnapshot {
     unsigned long frame = 0, next_serial = 1;
     Random random;
     std::string screen, first_screen, request_screen;
-    int request = 0;
+    World::Request request = World::Request::none;
     bool ended = false;
     double view_x = 0, view_y = 0;
     std::array<Layer, World::layer_count> layers{};
@@ -30,6 +30,12 @@ struct WorldSnapshot {
     WorldSnapshot() = default;
     WorldSnapshot(WorldSnapshot&&) = default;
     WorldSnapshot& operator=(WorldSnapshot&&) = default;
+
+private:
+    friend class World;
+    // Calls f(world's field, snapshot's field) for every field copied as it is.
+    template <class W, class S, class F>
+    static void pair_fields(W& w, S& s, F&& f);
 };
 
 }  // namespace sumfall::rt

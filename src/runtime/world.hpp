@@ -176,6 +176,7 @@ public:
 
 private:
     friend class Entity;
+    friend struct WorldSnapshot;
     enum class Request { none, go_to, restart_screen, restart_game, end };
 
     void adopt(std::unique_ptr<Entity> e, std::string_view kind, double x, double y);
