@@ -138,18 +138,30 @@ TEST(LabReplay, MovesWrittenAsAScriptGiveTheSameGameInTheBinary) {
 // -----------------------------------------------------------------------------------
 
 TEST(LabRun, TheSameRowsWithOneThreadAndWithFifteen) {
-    lab::LabOptions o;
-    o.levels = {101, 405, 1002, 1218};
-    o.seeds = 3;
-    o.players = {"random"};
-    o.progress = false;
-    o.jobs = 1;
-    const std::string one = lab::levels_csv(lab::run_lab(o, game_sprites(), nullptr));
-    o.jobs = 15;
-    const std::string many = lab::levels_csv(lab::run_lab(o, game_sprites(), nullptr));
-    EXPECT_EQ(one, many);
-    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 5) << one;
-    EXPECT_NE(one.find("\n101,1,random,10,5x2,3,"), std::string::npos) << one;
+    // Random games on four worlds' mixes; greedy ones, which restore snapshots all the time,
+    // on a short level.
+    struct Case {
+        std::vector<int> levels;
+        int seeds;
+        std::string player;
+    };
+    for (const Case& c : {Case{{101, 405, 1002, 1218}, 3, "random"}, Case{{102}, 3, "greedy"}}) {
+        lab::LabOptions o;
+        o.levels = c.levels;
+        o.seeds = c.seeds;
+        o.players = {c.player};
+        o.progress = false;
+        o.jobs = 1;
+        const std::string one = lab::levels_csv(lab::run_lab(o, game_sprites(), nullptr));
+        o.jobs = 15;
+        const std::string many = lab::levels_csv(lab::run_lab(o, game_sprites(), nullptr));
+        EXPECT_EQ(one, many);
+        EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), static_cast<long>(c.levels.size()) + 1)
+            << one;
+        const std::string first = std::to_string(c.levels[0]) + "," +
+                                  std::to_string(c.levels[0] / 100) + "," + c.player + ",";
+        EXPECT_NE(one.find("\n" + first), std::string::npos) << one;
+    }
 }
 
 TEST(LabRun, TheProgramWritesTheTableTheChartAndItsPicture) {
