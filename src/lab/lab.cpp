@@ -263,7 +263,7 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
         const double rate = t > 0 ? d / t : 0;
         *progress << "\rgames " << d << "/" << jobs.size() << "  " << std::fixed
                   << std::setprecision(1) << rate << "/s  "
-                  << static_cast<unsigned long>(t > 0 ? tried / t : 0) << " frames/s  ";
+                  << static_cast<unsigned long>(t > 0 ? tried / t : 0) << " frames/s with tries  ";
         if (last)
             *progress << "done in " << duration_text(t) << "      \n";
         else
