@@ -181,6 +181,22 @@ TEST(LabRun, TheProgramWritesTheTableTheChartAndItsPicture) {
     EXPECT_NE(printed.find("hardest levels for greedy"), std::string::npos) << printed;
 }
 
+TEST(LabRun, WithoutTheRasteriserTheReportStandsAndThePictureIsExplained) {
+    ScratchFolder dir("sumfall-lab-nopng");
+    const auto out = dir.path() / "report";
+    const auto err = dir.path() / "stderr.txt";
+    const std::string cmd = std::string("PATH=/nonexistent '") + SUMFALL_LAB_BINARY +
+                            "' --levels 101 --seeds 1 --player random --quiet --out '" +
+                            out.string() + "' >/dev/null 2>'" + err.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(out / "levels.csv"));
+    EXPECT_TRUE(std::filesystem::exists(out / "report.svg"));
+    EXPECT_FALSE(std::filesystem::exists(out / "report.png"));
+    EXPECT_EQ(read_text(err),
+              "sumfall-lab: report.png not written: rsvg-convert is missing (Debian package "
+              "librsvg2-bin)\n");
+}
+
 // --- the command line
 // -----------------------------------------------------------------------------
 
