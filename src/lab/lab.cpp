@@ -358,15 +358,15 @@ std::string levels_table(const std::vector<LevelRow>& rows) {
     out << std::left << std::setw(6) << "level" << std::setw(8) << "player" << std::right
         << std::setw(6) << "moves"
         << "  " << std::left << std::setw(28) << "orders" << std::right << std::setw(6) << "wins"
-        << std::setw(7) << "rate" << std::setw(8) << "left~" << std::setw(6) << "min"
-        << std::setw(10) << "frames" << '\n';
+        << std::setw(7) << "rate" << std::setw(9) << "left.med" << std::setw(9) << "left.min"
+        << std::setw(7) << "open" << std::setw(10) << "frames" << '\n';
     for (const LevelRow& r : rows)
         out << std::left << std::setw(6) << r.level << std::setw(8) << r.player << std::right
             << std::setw(6) << r.moves << "  " << std::left << std::setw(28) << r.orders
             << std::right << std::setw(6)
             << (std::to_string(r.wins) + "/" + std::to_string(r.games)) << std::setw(7)
-            << rate_text(r.win_rate()) << std::setw(8) << median_text(r.moves_left_median)
-            << std::setw(6) << (r.moves_left_min ? std::to_string(*r.moves_left_min) : "")
+            << rate_text(r.win_rate()) << std::setw(9) << median_text(r.moves_left_median)
+            << std::setw(9) << (r.moves_left_min ? std::to_string(*r.moves_left_min) : "")
             << std::setw(7) << fixed_text(r.orders_left_mean(), 1) << std::setw(10) << r.frames
             << '\n';
     return out.str();
