@@ -115,10 +115,10 @@ std::vector<std::string> violations(const std::vector<SourceFile>& files, const 
                               "/ is not in the layer table");
                 continue;
             }
-            if (to.find('/') != std::string::npos && top_of(from) != "app") {
+            if (to.find('/') != std::string::npos && from_layer->second < table.at("app")) {
                 out.push_back(at + "includes \"" + target + "\": " + to +
                               "/ is a platform implementation, included only from itself and "
-                              "app/");
+                              "the programs (app/ and above)");
                 continue;
             }
             if (to_layer->second > from_layer->second)
@@ -148,8 +148,9 @@ LayerTable page_table() {
 
 TEST(Architecture, TheLayerTableNamesEveryFolderInOrder) {
     const LayerTable table = page_table();
-    const LayerTable want = {{"runtime", 0},  {"platform", 1}, {"lang", 2}, {"state", 3},
-                             {"outreach", 4}, {"screens", 5},  {"play", 6}, {"app", 7}};
+    const LayerTable want = {{"runtime", 0}, {"platform", 1}, {"lang", 2},
+                             {"state", 3},   {"outreach", 4}, {"screens", 5},
+                             {"play", 6},    {"app", 7},      {"lab", 8}};
     EXPECT_EQ(table, want);
 }
 
@@ -171,7 +172,8 @@ TEST(Architecture, TheCheckNamesFileLineAndRule) {
         {"screens/title.cpp", "#include \"platform/sdl/painter.hpp\"\n"},
         {"app/session.cpp",
          "#include \"platform/sdl/painter.hpp\"\n#include \"play/blocks.hpp\"\n"},
-        {"lab/tool.cpp", "#include \"state/game.hpp\"\n"},
+        {"lab/lab_game.cpp", "#include \"platform/headless/headless_services.hpp\"\n"},
+        {"tools/tool.cpp", "#include \"state/game.hpp\"\n"},
     };
     const std::vector<std::string> want = {
         "runtime/world.cpp:2: names the game's \"menu\": the runtime names no game kind or screen",
@@ -179,8 +181,8 @@ TEST(Architecture, TheCheckNamesFileLineAndRule) {
         "screens/ (layer 5), which lies above it",
         "play/blocks.cpp:2: includes <SDL.h>: SDL headers stand only in platform/sdl/",
         "screens/title.cpp:1: includes \"platform/sdl/painter.hpp\": platform/sdl/ is a platform "
-        "implementation, included only from itself and app/",
-        "lab/tool.cpp:1: folder lab/ is not in the layer table of docs/architecture.md",
+        "implementation, included only from itself and the programs (app/ and above)",
+        "tools/tool.cpp:1: folder tools/ is not in the layer table of docs/architecture.md",
     };
     EXPECT_EQ(violations(files, page_table()), want);
 }

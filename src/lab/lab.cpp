@@ -19,6 +19,7 @@
 #include "lab/lab_game.hpp"
 #include "lab/players.hpp"
 #include "play/level_table.hpp"
+#include "state/levels.hpp"
 
 namespace sumfall::lab {
 
@@ -33,8 +34,8 @@ bool read_int(std::string_view text, long long& out) {
 }
 
 bool in_table(long long id) {
-    const long long w = id / 100, n = id % 100;
-    return w >= 1 && w <= play::world_count && n >= 1 && n <= play::levels_per_world;
+    const auto w = id < 10000 ? world_of_level(static_cast<int>(id)) : std::nullopt;
+    return w && level_in_world(id, *w) <= levels_per_world;
 }
 
 std::vector<std::string_view> split(std::string_view text, char by) {
@@ -176,6 +177,12 @@ GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed
 
 namespace {
 
+std::optional<play::LevelRecord> record_of(int level) {
+    const auto w = world_of_level(level);
+    if (!w) return std::nullopt;
+    return play::find_level(*w, static_cast<int>(level_in_world(level, *w)));
+}
+
 std::string orders_text(const play::LevelRecord& rec) {
     std::string s;
     for (const play::Order& o : rec.orders)
@@ -218,7 +225,7 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
     std::vector<std::size_t> order(jobs.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     auto cost = [&](const Job& j) {
-        const auto rec = play::find_level(j.level / 100, j.level % 100);
+        const auto rec = record_of(j.level);
         const bool tries = options.players[j.row % players] == "greedy";
         return (rec ? rec->moves : 1) * (tries ? 100 : 1);
     };
@@ -282,9 +289,9 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
     for (std::size_t r = 0; r < rows.size(); ++r) {
         LevelRow& row = rows[r];
         row.level = options.levels[r / players];
-        row.world = row.level / 100;
+        row.world = world_of_level(row.level).value_or(0);
         row.player = options.players[r % players];
-        const auto rec = play::find_level(row.world, row.level % 100);
+        const auto rec = record_of(row.level);
         row.moves = rec ? rec->moves : 0;
         row.orders = rec ? orders_text(*rec) : "";
     }

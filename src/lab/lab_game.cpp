@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <variant>
 
+#include "app/screens.hpp"
 #include "platform/headless/headless_services.hpp"
-#include "play/level_screen.hpp"
+#include "state/levels.hpp"
 #include "state/save.hpp"
+#include "state/screen_names.hpp"
 
 namespace sumfall::lab {
 
@@ -159,9 +161,9 @@ platform::Services lab_services() {
 }
 
 std::string screen_of(int level) {
-    const int w = level / 100;
-    if (w < 1 || w > 12) throw std::invalid_argument("no level " + std::to_string(level));
-    return std::string(play::nivel_kinds[static_cast<std::size_t>(w - 1)]);
+    const auto w = world_of_level(level);
+    if (!w) throw std::invalid_argument("no level " + std::to_string(level));
+    return std::string(screen_names::of_world(screen_names::nivel, *w));
 }
 }  // namespace
 
@@ -170,6 +172,7 @@ LabGame::LabGame(const rt::SpriteSet& sprites, int level, std::uint64_t seed)
       level_screen_(screen_of(level)),
       services_(lab_services()),
       game_(services_, sprites, seed) {
+    register_screens(game_);
     // As the command line's --start: the defaults, the save file (none), then --set.
     game_.state.write_defaults();
     script_cargar_datos(game_);

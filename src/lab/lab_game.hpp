@@ -11,6 +11,7 @@
 #include "platform/services.hpp"
 #include "runtime/sprites.hpp"
 #include "state/game.hpp"
+#include "state/screen_names.hpp"
 
 namespace sumfall::lab {
 
@@ -90,7 +91,7 @@ public:
     Board motion();
     // True once the game has left the level screen (for victoria, derrota or elsewhere).
     bool over() const { return game_.world.screen() != level_screen_; }
-    bool won() const { return game_.world.screen() == "victoria"; }
+    bool won() const { return game_.world.screen() == screen_names::victoria; }
 
     // Dismisses the tutorial card with a tap (press, release) in the middle of the screen.
     void dismiss_card();

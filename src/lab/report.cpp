@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "lab/lab.hpp"
+#include "state/levels.hpp"
 
 extern char** environ;
 
@@ -38,8 +39,10 @@ std::string report_svg(const std::vector<LevelRow>& rows, const std::vector<std:
     std::map<int, std::map<std::string, const LevelRow*>> levels;
     for (const LevelRow& r : rows) levels[r.level][r.player] = &r;
     int worlds = 0, last_world = 0;
-    for (auto& [id, _] : levels)
-        if (id / 100 != last_world) ++worlds, last_world = id / 100;
+    for (auto& [id, _] : levels) {
+        const int w = world_of_level(id).value_or(0);
+        if (w != last_world) ++worlds, last_world = w;
+    }
 
     const double plot_width = levels.size() * slot + std::max(0, worlds - 1) * world_gap;
     const double width = left_margin + plot_width + right_margin;
@@ -80,7 +83,7 @@ std::string report_svg(const std::vector<LevelRow>& rows, const std::vector<std:
               << "\" text-anchor=\"middle\">World " << world << "</text>\n";
     };
     for (auto& [id, by_player] : levels) {
-        const int w = id / 100;
+        const int w = world_of_level(id).value_or(0);
         if (w != last_world) {
             close_band(last_world, x);
             if (last_world) x += world_gap;

@@ -1,0 +1,121 @@
+// The level lab's runs: results that do not depend on the thread count, the files the program
+// writes, and its command line.
+#include "lab/lab.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_sprites.hpp"
+#include "scratch_folder.hpp"
+
+namespace sumfall::test {
+namespace {
+
+// --- whole runs -------------------------------------------------------------------------------
+
+TEST(LabRun, TheSameRowsWithOneThreadAndWithFifteen) {
+    // Random games on four worlds' mixes; greedy ones, which restore snapshots all the time,
+    // on a short level.
+    struct Case {
+        std::vector<int> levels;
+        int seeds;
+        std::string player;
+    };
+    for (const Case& c : {Case{{101, 405, 1002, 1218}, 3, "random"}, Case{{102}, 3, "greedy"}}) {
+        lab::LabOptions o;
+        o.levels = c.levels;
+        o.seeds = c.seeds;
+        o.players = {c.player};
+        o.progress = false;
+        o.jobs = 1;
+        const std::string one = lab::levels_csv(lab::run_lab(o, game_sprites(), nullptr));
+        o.jobs = 15;
+        const std::string many = lab::levels_csv(lab::run_lab(o, game_sprites(), nullptr));
+        EXPECT_EQ(one, many);
+        EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), static_cast<long>(c.levels.size()) + 1)
+            << one;
+        const std::string first = std::to_string(c.levels[0]) + "," +
+                                  std::to_string(c.levels[0] / 100) + "," + c.player + ",";
+        EXPECT_NE(one.find("\n" + first), std::string::npos) << one;
+    }
+}
+
+TEST(LabRun, TheProgramWritesTheTableTheChartAndItsPicture) {
+    ScratchFolder dir("sumfall-lab-run");
+    const auto out = dir.path() / "report";
+    const std::string cmd = std::string("'") + SUMFALL_LAB_BINARY +
+                            "' --levels 101,1201 --seeds 1 --player random,greedy --jobs 2 "
+                            "--quiet --out '" +
+                            out.string() + "' >'" + (dir.path() / "stdout.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string csv = read_text(out / "levels.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;
+    const std::string svg = read_text(out / "report.svg");
+    EXPECT_NE(svg.find("World 12"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::file_size(out / "report.png") > 1000);
+    const std::string printed = read_text(dir.path() / "stdout.txt");
+    EXPECT_NE(printed.find("hardest levels for greedy"), std::string::npos) << printed;
+}
+
+TEST(LabRun, WithoutTheRasteriserTheReportStandsAndThePictureIsExplained) {
+    ScratchFolder dir("sumfall-lab-nopng");
+    const auto out = dir.path() / "report";
+    const auto err = dir.path() / "stderr.txt";
+    const std::string cmd = std::string("PATH=/nonexistent '") + SUMFALL_LAB_BINARY +
+                            "' --levels 101 --seeds 1 --player random --quiet --out '" +
+                            out.string() + "' >/dev/null 2>'" + err.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(out / "levels.csv"));
+    EXPECT_TRUE(std::filesystem::exists(out / "report.svg"));
+    EXPECT_FALSE(std::filesystem::exists(out / "report.png"));
+    EXPECT_EQ(read_text(err),
+              "sumfall-lab: report.png not written: rsvg-convert is missing (Debian package "
+              "librsvg2-bin)\n");
+}
+
+// --- the command line -------------------------------------------------------------------------
+
+TEST(LabOptions, LevelListsKeepOnlyIdsOfTheTable) {
+    EXPECT_EQ(lab::parse_levels("101-1218").size(), 216u);
+    EXPECT_EQ(lab::parse_levels("714"), std::vector<int>{714});
+    EXPECT_EQ(lab::parse_levels("118-202,1218,101"), (std::vector<int>{101, 118, 201, 202, 1218}));
+}
+
+TEST(LabOptions, BadInputGetsOneLineAndStatus2) {
+    ScratchFolder dir("sumfall-lab-options");
+    { std::ofstream(dir.path() / "file") << "not a folder"; }
+    const std::string under_file = (dir.path() / "file" / "out").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--levels", "1219-1299"}, "--levels: no level"},
+        {{"--levels", "300-200"}, "--levels: no level"},
+        {{"--levels", "ten"}, "--levels: cannot read 'ten'"},
+        {{"--seeds", "0"}, "--seeds: needs a whole number from 1"},
+        {{"--jobs", "-3"}, "--jobs: needs a whole number from 1"},
+        {{"--player", "random,clever"}, "--player: unknown player 'clever'"},
+        {{"--seeds"}, "--seeds: needs a value"},
+        {{"--fast"}, "unknown option '--fast'"},
+        {{"--levels", "101", "--out", under_file}, "--out: cannot write into"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(lab::lab_main(c.args, out, err), 2) << c.says;
+        const std::string e = err.str();
+        EXPECT_EQ(e.rfind("sumfall-lab: " + c.says, 0), 0u) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+}  // namespace
+}  // namespace sumfall::test
