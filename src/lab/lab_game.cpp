@@ -9,9 +9,11 @@
 
 #include "app/screens.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "play/board.hpp"
 #include "state/levels.hpp"
 #include "state/save.hpp"
 #include "state/screen_names.hpp"
+#include "state/screen_rules.hpp"
 
 namespace sumfall::lab {
 
@@ -69,7 +71,9 @@ bool is_block(std::string_view kind) {
 }
 
 bool holds(const BoardBlock& b, double x, double y) {
-    return x >= b.x - 30 && x < b.x + 30 && y >= b.y - 30 && y < b.y + 30;
+    using play::half_cell;
+    return x >= b.x - half_cell && x < b.x + half_cell && y >= b.y - half_cell &&
+           y < b.y + half_cell;
 }
 
 }  // namespace
@@ -94,7 +98,8 @@ bool Board::still() const {
     for (const BoardBlock& b : blocks)
         if (b.hspeed != 0 || b.vspeed != 0) return false;
     for (const BoardBlock& b : blocks)
-        if (b.y <= 745 && !block_at(b.x, b.y + 30)) return false;  // the fall rule would act
+        if (b.y <= play::floor_y && !block_at(b.x, b.y + play::half_cell))
+            return false;  // the fall rule would act
     return true;
 }
 
@@ -120,16 +125,17 @@ struct PushTest {
     bool bounds;    // the block's own bound of that direction
 };
 PushTest push_test(double x, double y, Direction d) {
+    using play::probe;
     const double s = LabGame::slide;
     switch (d) {
         case Direction::right:
-            return {x + s, y, x + 50, y, x < 480};
+            return {x + s, y, x + probe, y, x < view_width};
         case Direction::left:
-            return {x - s, y, x - 50, y, x > 0};
+            return {x - s, y, x - probe, y, x > 0};
         case Direction::down:
-            return {x, y + s, x, y + 50, y < 750};
+            return {x, y + s, x, y + probe, y < play::push_down_below};
         case Direction::up:
-            return {x, y - s, x, y - 50, y > 300};
+            return {x, y - s, x, y - probe, y > play::push_up_above};
     }
     return {};
 }
@@ -144,7 +150,8 @@ std::vector<Move> legal_moves(const Board& board) {
         if (!draggable || b.hspeed != 0 || b.vspeed != 0) continue;
         for (Direction d : directions) {
             const PushTest t = push_test(b.x, b.y, d);
-            if (!t.bounds || t.px < 0 || t.px > 480 || t.py < 0 || t.py > 800) continue;
+            if (!t.bounds || t.px < 0 || t.px > view_width || t.py < 0 || t.py > view_height)
+                continue;
             const BoardBlock* in_way = board.block_at(t.bx, t.by);
             if (in_way && in_way->kind == "pieza_solida") continue;
             out.push_back({b.x, b.y, d});
@@ -220,8 +227,8 @@ void LabGame::frame_with(bool pressed, bool held, bool released, double x, doubl
 
 void LabGame::dismiss_card() {
     card_tap_ = frame() + 1;
-    frame_with(true, true, false, 240, 400);
-    frame_with(false, false, true, 240, 400);
+    frame_with(true, true, false, view_centre_x, view_centre_y);
+    frame_with(false, false, true, view_centre_x, view_centre_y);
 }
 
 void LabGame::play(const Move& m) {
@@ -260,7 +267,9 @@ void LabGame::restore(const Snapshot& s) {
 std::string LabGame::script() const {
     std::ostringstream out;
     out << "# level " << level_ << ": " << moves_.size() << " moves\n";
-    if (card_tap_) out << card_tap_ << " press 240 400\n" << card_tap_ + 1 << " release 240 400\n";
+    if (card_tap_)
+        out << card_tap_ << " press " << view_centre_x << ' ' << view_centre_y << '\n'
+            << card_tap_ + 1 << " release " << view_centre_x << ' ' << view_centre_y << '\n';
     for (const PlayedMove& pm : moves_) {
         const PushTest t = push_test(pm.move.x, pm.move.y, pm.move.direction);
         out << pm.frame << " press " << pm.move.x << ' ' << pm.move.y << "  # "

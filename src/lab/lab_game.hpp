@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/services.hpp"
+#include "play/board.hpp"
 #include "runtime/sprites.hpp"
 #include "state/game.hpp"
 #include "state/screen_names.hpp"
@@ -68,9 +69,9 @@ struct PlayedMove {
 
 class LabGame {
 public:
-    // How far past the block the pointer slides: beyond the push distance of 40, and close
-    // enough that a block pushed by 5 is no longer pushed in the next frame.
-    static constexpr double slide = 45;
+    // How far past the block the pointer slides: beyond the pull, and close enough that a
+    // block pushed once is no longer pushed in the next frame.
+    static constexpr double slide = play::pull + play::push_speed;
     // The board of a level that never settles within this many frames is left as it stands.
     static constexpr int settle_limit = 1200;
 
