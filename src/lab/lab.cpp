@@ -268,14 +268,16 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
         const double t = seconds();
         const std::size_t d = done;
         const double rate = t > 0 ? d / t : 0;
-        *progress << "\rgames " << d << "/" << jobs.size() << "  " << std::fixed
-                  << std::setprecision(1) << rate << "/s  "
-                  << static_cast<unsigned long>(t > 0 ? tried / t : 0) << " frames/s with tries  ";
+        std::ostringstream line;  // its own stream, so the terminal's keeps its format
+        line << "\rgames " << d << "/" << jobs.size() << "  " << std::fixed << std::setprecision(1)
+             << rate << "/s  " << static_cast<unsigned long>(t > 0 ? tried / t : 0)
+             << " frames/s with tries  ";
         if (last)
-            *progress << "done in " << duration_text(t) << "      \n";
+            line << "done in " << duration_text(t) << "      \n";
         else
-            *progress << "left " << (rate > 0 ? duration_text((jobs.size() - d) / rate) : "?")
-                      << "      " << std::flush;
+            line << "left " << (rate > 0 ? duration_text((jobs.size() - d) / rate) : "?")
+                 << "      ";
+        *progress << line.str() << std::flush;
     };
     while (done < jobs.size() && !failed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
