@@ -78,7 +78,8 @@ public:
     virtual void describe(FieldSink& /*out*/) const {}
 
     // A copy of this entity with every field, timer and shape, for snapshots; null when its
-    // kind cannot be copied. World::create sets it from the kind's copy constructor.
+    // kind cannot be copied. World::create sets it from the kind's copy constructor, so a kind
+    // that keeps a pointer to another entity would copy the pointer as it is: none does.
     std::unique_ptr<Entity> clone() const { return cloner_ ? cloner_(*this) : nullptr; }
 
 protected:
