@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
             std::fputs(usage_text(), stdout);
             return 0;
         }
+        if (options.version) {
+            std::puts("sumfall " SUMFALL_VERSION);
+            return 0;
+        }
         Session session(std::move(options));
         return session.run();
     } catch (const OptionError& e) {

@@ -73,6 +73,9 @@ Options parse_options(const std::vector<std::string>& args) {
         } else if (name == "--help" || name == "-h") {
             flag();
             o.help = true;
+        } else if (name == "--version") {
+            flag();
+            o.version = true;
         } else if (name == "--frames") {
             o.frames = whole_number<unsigned long>(name, value());
         } else if (name == "--seed") {
@@ -108,6 +111,8 @@ const char* usage_text() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --start SCREEN        start as at launch but enter SCREEN instead of menu\n"
            "  --set FIELD=VALUE     set a GameState field before the first screen (repeatable)\n"
+           "  -h, --help            print these options and exit\n"
+           "  --version             print the version and exit\n"
            "Headless without --frames runs until the script's last frame.\n";
 }
 

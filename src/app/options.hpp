@@ -35,6 +35,7 @@ struct Options {
     std::string start;                                      // empty: launch on "menu" as usual
     std::vector<std::pair<std::string, std::string>> sets;  // --set FIELD=VALUE, in order
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name; `--opt VALUE` and `--opt=VALUE` both work.
@@ -42,7 +43,7 @@ struct Options {
 // that GameState does not have. Screens are checked when the game is built.
 Options parse_options(const std::vector<std::string>& args);
 
-// The usage text printed by --help.
+// The usage text printed by --help: the options of the README.
 const char* usage_text();
 
 }  // namespace sumfall::app

@@ -14,10 +14,12 @@
 #include "app/screens.hpp"
 #include "app/text.hpp"
 #include "platform/analytics_file.hpp"
+#include "platform/desktop_settings.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/sdl/desktop_ads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/user_folders.hpp"
 #include "state/save.hpp"
 
 namespace sumfall::app {
@@ -36,6 +38,13 @@ std::uint64_t clock_seed() {
 
 std::string asset_folder() {
     if (const char* env = std::getenv("SUMFALL_ASSETS"); env && *env) return env;
+    // An installed or moved copy finds its data beside itself, as the install laid it out.
+    if (const std::string bin = platform::sdl::program_folder(); !bin.empty()) {
+        const std::filesystem::path beside = std::filesystem::path(bin) / SUMFALL_ASSET_RELATIVE;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(beside / "sprites.txt", ec))
+            return beside.lexically_normal().string();
+    }
     return SUMFALL_ASSET_DIR;
 }
 
@@ -77,7 +86,7 @@ Session::Session(Options options, SessionExtras extras)
     }
 
     save_dir_ = options_.save_dir;
-    if (save_dir_.empty()) save_dir_ = platform::sdl::user_folder();
+    if (save_dir_.empty()) save_dir_ = platform::user_data_folder();
     if (save_dir_.empty()) save_dir_ = ".";
     // Two games on one folder would each save over the other's progress: the later one leaves.
     // Where no lock can be taken the game runs as before.
@@ -94,8 +103,20 @@ Session::Session(Options options, SessionExtras extras)
     if (options_.headless) {
         services_ = platform::headless::make_services(std::move(ini));
     } else {
-        window_ = std::make_unique<platform::sdl::Window>(*sprites_, asset_dir_);
-        services_.sound = platform::sdl::make_sound();
+        platform::IniFile settings_file(save_dir_);
+        settings_ = platform::load_desktop_settings(settings_file);
+        platform::sdl::WindowSetup setup;
+        setup.placement = settings_.window;
+        setup.icon_svg = asset_dir_ + "/sumfall.svg";
+        if (const std::string cache = platform::user_cache_folder(); !cache.empty())
+            setup.cache_folder = cache + "sprites/";
+        window_ = std::make_unique<platform::sdl::Window>(*sprites_, asset_dir_, std::move(setup));
+        auto sound = platform::sdl::make_sound();
+        sound->set_volume(settings_.volume);
+        sound->set_muted(settings_.muted);
+        window_->attach_sound(sound.get());
+        desktop_sound_ = sound.get();
+        services_.sound = std::move(sound);
         services_.ini = std::move(ini);
         services_.device = platform::sdl::make_device();
         services_.links = platform::sdl::make_links();
@@ -126,7 +147,9 @@ Session::Session(Options options, SessionExtras extras)
     launch();
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    if (window_) window_->attach_sound(nullptr);
+}
 
 void Session::launch() {
     Game& g = *game_;
@@ -221,6 +244,14 @@ void Session::run_window() {
     clock::duration backlog{};
     bool open = true;
     while (open && !done()) {
+        if (window_->hidden()) {
+            // Away from the screen the game stands still: no frames, no drawing, no spinning.
+            window_->wait_until_shown();
+            open = window_->pump(window_input);
+            last = clock::now();
+            backlog = {};
+            continue;
+        }
         const auto now = clock::now();
         backlog = std::min<clock::duration>(backlog + (now - last), max_backlog);
         last = now;
@@ -249,6 +280,18 @@ void Session::run_window() {
         if (spare > std::chrono::milliseconds(2))
             std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));
     }
+    remember_desktop();
+}
+
+void Session::remember_desktop() {
+    settings_.window = window_->placement();
+    settings_.muted = desktop_sound_->muted();
+    settings_.volume = desktop_sound_->volume();
+    platform::IniFile file(save_dir_);
+    if (!platform::store_desktop_settings(file, settings_))
+        std::cerr << "sumfall: cannot store the window's settings in "
+                  << (std::filesystem::path(save_dir_) / platform::desktop_settings_file).string()
+                  << "\n";
 }
 
 void Session::screenshot() {

@@ -15,6 +15,7 @@
 #include "app/options.hpp"
 #include "app/script.hpp"
 #include "app/trace.hpp"
+#include "platform/desktop_settings.hpp"
 #include "platform/headless/headless_services.hpp"
 #include "platform/services.hpp"
 #include "runtime/sprites.hpp"
@@ -26,6 +27,7 @@ class FolderLock;
 namespace sumfall::platform::sdl {
 class Window;
 class DesktopAds;
+class DesktopSound;
 }  // namespace sumfall::platform::sdl
 
 namespace sumfall::app {
@@ -80,6 +82,7 @@ private:
     void write_trace();
     bool done() const;
     void run_window();
+    void remember_desktop();  // the window's place, fullscreen and the sound, for next time
     void screenshot();
 
     Options options_;
@@ -96,6 +99,8 @@ private:
 
     std::unique_ptr<platform::FolderLock> folder_lock_;  // held for the session's life
     std::unique_ptr<platform::sdl::Window> window_;
+    platform::DesktopSettings settings_;
+    platform::sdl::DesktopSound* desktop_sound_ = nullptr;  // in services_, with a window
     std::unique_ptr<platform::Network> network_;
     platform::Services services_;
     platform::headless::HeadlessAds* ads_ = nullptr;
@@ -105,7 +110,8 @@ private:
     unsigned long frame_ = 0;
 };
 
-// The folder holding sprites.txt: $SUMFALL_ASSETS when set, else the build's asset folder.
+// The folder holding sprites.txt: $SUMFALL_ASSETS when set, else the installed data folder
+// beside the program when there is one, else the build's asset folder.
 std::string asset_folder();
 
 }  // namespace sumfall::app

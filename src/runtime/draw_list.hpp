@@ -22,10 +22,11 @@ inline constexpr Color black{0, 0, 0};
 // A font handle: a family found through fontconfig and a size in view units.
 // Handles are constant tables owned by game code; the renderer only reads them.
 struct FontDesc {
-    std::string_view name;     // stable name for the trace, e.g. "fuente_20"
-    std::string_view family;   // our family id: "latin", "cyrillic", "japanese"
-    std::string_view pattern;  // fontconfig pattern, e.g. "DejaVu Sans:style=Bold"
-    double size;               // text height in view units
+    std::string_view name;           // stable name for the trace, e.g. "fuente_20"
+    std::string_view family;         // our family id: "latin", "cyrillic", "japanese"
+    std::string_view pattern;        // fontconfig pattern, e.g. "DejaVu Sans:style=Bold"
+    double size;                     // text height in view units
+    std::string_view fallback = {};  // the pattern that stands in when this one is missing
 };
 using Font = const FontDesc*;
 

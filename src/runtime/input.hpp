@@ -15,6 +15,7 @@ struct InputFrame {
     double x = 0, y = 0;      // pointer position, view-relative units (0..480, 0..800)
     double window_y = 0;      // the window pointer's y, window units (for scrolling)
     double window_scale = 1;  // window units per view unit (1 when headless)
+    double wheel = 0;         // view units the wheel moves the content down, as a drag would
     std::array<bool, static_cast<std::size_t>(Key::count)> key_pressed{};
     std::array<bool, static_cast<std::size_t>(Key::count)> key_released{};
     bool online = true;

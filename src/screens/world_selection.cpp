@@ -73,6 +73,8 @@ void seleccion_mundo::on_update() {
         w.view_y += (ys - ye) / scale;
         ys = ye;
     }
+    // The mouse wheel pulls the content as a drag of that length would.
+    w.view_y -= in.wheel;
     if (w.view_y > scroll_max) w.view_y -= 10;
     if (w.view_y < 0) w.view_y += 10;
     script_conexion_internet(game());

@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 namespace sumfall::platform::sdl {
 
@@ -45,8 +50,12 @@ Geometry Geometry::fit(int w, int h) {
     return g;
 }
 
-Painter::Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir)
-    : renderer_(renderer), sprites_(sprites), asset_dir_(std::move(asset_dir)) {
+Painter::Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir,
+                 std::string cache_folder)
+    : renderer_(renderer),
+      sprites_(sprites),
+      asset_dir_(std::move(asset_dir)),
+      disk_cache_(std::move(cache_folder)) {
     if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     ttf_ready_ = true;
 }
@@ -57,7 +66,8 @@ Painter::~Painter() {
 }
 
 void Painter::drop_textures() {
-    for (auto& [key, t] : sprite_cache_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : sprite_cache_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
     for (auto& [key, t] : text_cache_) SDL_DestroyTexture(t.texture);
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
     sprite_cache_.clear();
@@ -69,7 +79,7 @@ void Painter::trim(std::unordered_map<std::string, Texture>& cache, std::size_t 
     if (cache.size() <= bound) return;
     for (auto it = cache.begin(); it != cache.end();) {
         if (it->second.used != paint_count_) {
-            SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = cache.erase(it);
         } else {
             ++it;
@@ -118,22 +128,60 @@ const Painter::Texture& Painter::sprite_texture(const rt::SpriteInfo& info, int 
     if (it == sprite_cache_.end()) {
         const std::string path =
             asset_dir_ + "/sprites/" + info.name + "_" + std::to_string(frame) + ".svg";
-        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-        if (!file) throw std::runtime_error("missing sprite image " + path);
-        SDL_Surface* surface = IMG_LoadSizedSVG_RW(file, w, h);
-        SDL_RWclose(file);
-        if (!surface)
-            throw std::runtime_error("cannot read sprite image " + path + ": " + IMG_GetError());
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
-        if (!texture)
-            throw std::runtime_error("cannot make a texture of " + path + ": " + SDL_GetError());
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        it = sprite_cache_.emplace(std::move(key), Texture{texture, w, h, 0}).first;
+        it = sprite_cache_.emplace(std::move(key), Texture{rasterise(path, w, h), w, h, 0}).first;
     }
     it->second.used = paint_count_;
     return it->second;
+}
+
+SDL_Texture* Painter::upload(const std::uint32_t* argb, int w, int h) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture)
+        throw std::runtime_error(std::string("cannot make a sprite texture: ") + SDL_GetError());
+    SDL_UpdateTexture(texture, nullptr, argb, w * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
+SDL_Texture* Painter::rasterise(const std::string& path, int w, int h) {
+    auto give_up = [&](const std::string& why) -> SDL_Texture* {
+        if (told_.insert(path).second)
+            std::cerr << "sumfall: " << why << "; it is left out of the picture\n";
+        return nullptr;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return give_up("missing sprite image " + path);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    const std::string svg = buf.str();
+
+    const std::uint64_t hash = content_hash(svg);
+    if (auto image = disk_cache_.load(hash, w, h))
+        return upload(image->pixels.data(), image->width, image->height);
+
+    SDL_ClearError();  // so a failure below names its own cause
+    SDL_RWops* file = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* drawn = file ? IMG_LoadSizedSVG_RW(file, w, h) : nullptr;
+    if (file) SDL_RWclose(file);
+    SDL_Surface* argb =
+        drawn ? SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (drawn) SDL_FreeSurface(drawn);
+    if (!argb) return give_up("cannot read sprite image " + path + ": " + IMG_GetError());
+    // Rows packed, as the cache keeps them.
+    RasterCache::Image image;
+    image.width = argb->w;
+    image.height = argb->h;
+    image.pixels.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
+    const auto row_bytes = static_cast<std::size_t>(argb->w) * sizeof(std::uint32_t);
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(
+            image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->w),
+            static_cast<const Uint8*>(argb->pixels) + y * argb->pitch, row_bytes);
+    SDL_FreeSurface(argb);
+    disk_cache_.store(hash, w, h, image);
+    return upload(image.pixels.data(), image.width, image.height);
 }
 
 void Painter::draw(const rt::SpriteOp& op) {
@@ -144,6 +192,7 @@ void Painter::draw(const rt::SpriteOp& op) {
     const double s = geo_.scale;
     const Texture& t = sprite_texture(info, frame, raster_side(info.width, s * scale_bucket(sx)),
                                       raster_side(info.height, s * scale_bucket(sy)));
+    if (!t.texture) return;
 
     // The origin stays on (x, y) through flips and rotation: SDL flips inside the rectangle,
     // then turns it about `center`.
@@ -169,12 +218,24 @@ void Painter::draw(const rt::SpriteOp& op) {
 TTF_Font* Painter::font(const rt::FontDesc& desc, int pixel_size) {
     auto key = std::make_pair(std::string(desc.pattern), pixel_size);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    const std::string& file = font_files_.resolve(desc.pattern);
+    const std::string& file = font_file(desc);
     TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
     if (!f) throw std::runtime_error("cannot open font file " + file + ": " + TTF_GetError());
     TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
     fonts_.emplace(std::move(key), f);
     return f;
+}
+
+const std::string& Painter::font_file(const rt::FontDesc& desc) {
+    try {
+        return font_files_.resolve(desc.pattern);
+    } catch (const std::runtime_error& e) {
+        if (desc.fallback.empty()) throw;
+        if (told_.insert("family " + std::string(desc.family)).second)
+            std::cerr << "sumfall: " << e.what() << "; the " << desc.family << " texts use \""
+                      << desc.fallback << "\" in this run\n";
+        return font_files_.resolve(desc.fallback);
+    }
 }
 
 const Painter::Texture& Painter::text_texture(const rt::FontDesc& desc, int pixel_size,

@@ -1,15 +1,22 @@
 // Plays a draw list on an SDL renderer at a given output scale, caching rasterised sprites
 // and text. The window and the offscreen screenshot share it.
+//
+// Sprites are rasterised when a paint first draws them, at the size it draws them; with a
+// cache folder the pixels are kept on disk too, keyed by the SVG's content and the size, so
+// the next start loads them. A sprite file that is missing or unreadable is said once on
+// stderr and left out; a font family that is missing is said once and its fallback stands in.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/raster_cache.hpp"
 #include "platform/sdl/fonts.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/sprites.hpp"
@@ -31,7 +38,9 @@ struct Geometry {
 
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir);
+    // `cache_folder` "" keeps rasterised sprites in memory only.
+    Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir,
+            std::string cache_folder = "");
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -42,7 +51,7 @@ public:
 
 private:
     struct Texture {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr;  // null: a sprite that could not be read
         int w = 0, h = 0;
         unsigned long used = 0;  // the paint that last drew it
     };
@@ -57,7 +66,10 @@ private:
 
     const Texture& sprite_texture(const rt::SpriteInfo& info, int frame, int w, int h);
     const Texture& text_texture(const rt::FontDesc& font, int pixel_size, std::string_view text);
+    SDL_Texture* rasterise(const std::string& path, int w, int h);
+    SDL_Texture* upload(const std::uint32_t* argb, int w, int h);
     TTF_Font* font(const rt::FontDesc& desc, int pixel_size);
+    const std::string& font_file(const rt::FontDesc& desc);
     void drop_textures();
     void trim(std::unordered_map<std::string, Texture>& cache, std::size_t bound);
 
@@ -66,6 +78,8 @@ private:
     std::string asset_dir_;
     FontFiles font_files_;
     bool ttf_ready_ = false;
+    RasterCache disk_cache_;
+    std::set<std::string, std::less<>> told_;  // missing files and families already reported
 
     Geometry geo_;
     double cached_scale_ = 0;

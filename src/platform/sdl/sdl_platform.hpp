@@ -1,13 +1,16 @@
 // The real platform as the app sees it: the window, its input and drawing, the SDL services
 // and the offscreen screenshot. Nothing here exposes an SDL type.
 //
-// Errors: a missing sprite file or font throws std::runtime_error whose message names the
-// file (and, for a font, the Debian package that brings it); the app prints it and stops.
+// Errors: a missing sprite file gives one line naming it and is left out of the picture; a
+// missing font family gives one line naming its Debian package and the Latin family stands
+// in. Only a missing Latin family, a window SDL cannot open or a broken renderer throw
+// std::runtime_error; the app prints it and stops.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/desktop_settings.hpp"
 #include "platform/services.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/input.hpp"
@@ -18,28 +21,64 @@ namespace sumfall::platform::sdl {
 inline constexpr int view_width = 480;
 inline constexpr int view_height = 800;
 
-// The game window: resizable, portrait, high-DPI aware, sized to about 90% of the display's
-// height. The 480x800 view is scaled to fit the output and letterboxed; sprites and text are
-// rasterised at the real pixel size, so they stay crisp at any window size.
+// The desktop's hold on the sound beyond what the game asks: the player's mute and volume,
+// and a pause while the window is away.
+class DesktopSound : public Sound {
+public:
+    virtual void set_muted(bool muted) = 0;
+    virtual bool muted() const = 0;
+    virtual void set_volume(int percent) = 0;  // 0..100
+    virtual int volume() const = 0;
+    // Pauses every sound playing, and what starts while paused, until resumed.
+    virtual void set_paused(bool paused) = 0;
+};
+
+struct WindowSetup {
+    std::string title = "Sumfall";
+    WindowPlacement placement;  // none known: centred, about 90% of the display's height
+    std::string icon_svg;       // "" or a missing file: no icon
+    std::string cache_folder;   // rasterised sprites; "" for none
+};
+
+// The game window: resizable, portrait, high-DPI aware. The 480x800 view is scaled to fit the
+// output and letterboxed; sprites and text are rasterised at the real pixel size, so they stay
+// crisp at any window size, also in desktop fullscreen.
+//
+// The window answers the desktop's own keys itself: F11 and Alt+Enter toggle fullscreen, S
+// toggles the sound's mute. Escape is the device's back key, beside Backspace.
 class Window {
 public:
     // Starts SDL video (and the image and font libraries), opens the window and its renderer.
     // Throws std::runtime_error when SDL cannot open a window. `sprites` and `asset_dir`
-    // (the folder holding sprites.txt and sprites/) must outlive the window.
-    Window(const rt::SpriteSet& sprites, std::string asset_dir,
-           const std::string& title = "Sumfall");
+    // (the folder holding sprites.txt and sprites/) must outlive the window. A remembered
+    // placement that lies on no display now is dropped for the centred default.
+    Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup setup = {});
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // The sound the mute key and the window's focus act on; null for none. Must outlive
+    // the window or be detached.
+    void attach_sound(DesktopSound* sound) { sound_ = sound; }
+
     // Reads every pending window event into `in` for the coming frame. The frame's edges
-    // (pressed, released, key_pressed, key_released) are cleared first; held and the pointer's
-    // position carry over; `online` is left alone. A press and a release that arrive within
-    // one frame are spread over two frames, so the game always sees the press first; moves
-    // that follow a press within its frame wait for the next one, so the press is seen at its
-    // own point (see platform/pointer_frames.hpp).
+    // (pressed, released, key_pressed, key_released, wheel) are cleared first; held and the
+    // pointer's position carry over; `online` is left alone. A press and a release that
+    // arrive within one frame are spread over two frames, so the game always sees the press
+    // first; moves that follow a press within its frame wait for the next one, so the press
+    // is seen at its own point (see platform/pointer_frames.hpp).
     // Returns false once the window was asked to close.
     bool pump(rt::InputFrame& in);
+
+    // Minimised or hidden: no frame should run and nothing is drawn.
+    bool hidden() const;
+    // Sleeps in SDL's event wait (no polling) until the window is back or asked to close;
+    // the events that came meanwhile reach the next pump.
+    void wait_until_shown();
+
+    void toggle_fullscreen();
+    // The windowed place and size (kept while fullscreen) and whether it is fullscreen now.
+    WindowPlacement placement() const;
 
     // Draws the list (content units; the view offset is subtracted) over the background
     // colour and shows it. Background layers are expected in the list as sprite ops.
@@ -52,6 +91,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    DesktopSound* sound_ = nullptr;
 };
 
 // Plays the list through the same renderer code on an offscreen 480x800 surface scaled by
@@ -65,8 +105,8 @@ bool save_screenshot(const rt::DrawList& list, double view_x, double view_y,
 // The SDL services. Each may be made with or without a window.
 // Sound: SDL_mixer at 44100 Hz stereo, 16 effect channels (a new effect takes the
 // lowest-priority channel when all are busy) and one music channel. Silent when no audio
-// device opens.
-std::unique_ptr<Sound> make_sound();
+// device opens, said in one line on stderr.
+std::unique_ptr<DesktopSound> make_sound();
 // Device: the OS kind from SDL and the display's width in pixels (480 with no display).
 std::unique_ptr<Device> make_device();
 // Network: connected while a non-loopback interface is up and a default route exists;
@@ -75,8 +115,7 @@ std::unique_ptr<Network> make_network();
 // Links: opens http:// and https:// URLs in the browser; refuses every other kind of link.
 std::unique_ptr<Links> make_links();
 
-// The per-user folder SDL gives the game for its files (ends with '/'), created when
-// missing; empty when there is none.
-std::string user_folder();
+// The folder the running program lies in (ends with '/'); empty when unknown.
+std::string program_folder();
 
 }  // namespace sumfall::platform::sdl

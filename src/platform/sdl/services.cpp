@@ -1,4 +1,4 @@
-// The SDL side of the device, network and link services, and the per-user folder.
+// The SDL side of the device, network and link services, and the program's own folder.
 #include <SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -127,8 +127,8 @@ std::unique_ptr<Device> make_device() { return std::make_unique<SdlDevice>(); }
 std::unique_ptr<Network> make_network() { return std::make_unique<SdlNetwork>(); }
 std::unique_ptr<Links> make_links() { return std::make_unique<SdlLinks>(); }
 
-std::string user_folder() {
-    char* path = SDL_GetPrefPath("", "sumfall");
+std::string program_folder() {
+    char* path = SDL_GetBasePath();
     if (!path) return "";
     std::string folder(path);
     SDL_free(path);

@@ -1,10 +1,13 @@
 // Sound through SDL_mixer: synthesised clips, 16 effect channels shared by priority and one
-// music channel that plays one sound at a time. Without an audio device it stays silent.
+// music channel that plays one sound at a time, under the player's mute and volume. Without
+// an audio device it stays silent and says so once.
 #include "platform/sdl/sound.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iostream>
@@ -39,15 +42,37 @@ namespace {
 
 constexpr int music_channel = effect_channels;  // the one channel after the effects
 
-class SdlSound final : public Sound {
+// alsa-lib prints a page of its own errors on a machine without a sound card. SDL opens the
+// same library later and shares this handle, so a silent handler set now holds for it too;
+// we say what matters in one line of our own.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+
+void* quiet_alsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(silent_alsa_errors);
+    return lib;
+}
+
+class SdlSound final : public DesktopSound {
 public:
-    SdlSound() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SdlSound() : alsa_(quiet_alsa()) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            no_sound(SDL_GetError());
+            return;
+        }
         audio_started_ = true;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return;
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            no_sound(Mix_GetError());
+            return;
+        }
         open_ = true;
         Mix_AllocateChannels(effect_channels + 1);
         Mix_QuerySpec(&rate_, &format_, &channels_);
+        apply_volume();
     }
 
     ~SdlSound() override {
@@ -57,9 +82,31 @@ public:
             Mix_CloseAudio();
         }
         if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (alsa_) dlclose(alsa_);
+    }
+
+    void set_muted(bool muted) override {
+        muted_ = muted;
+        apply_volume();
+    }
+    bool muted() const override { return muted_; }
+    void set_volume(int percent) override {
+        volume_ = std::clamp(percent, 0, 100);
+        apply_volume();
+    }
+    int volume() const override { return volume_; }
+    void set_paused(bool paused) override {
+        if (paused == paused_) return;
+        paused_ = paused;
+        if (!open_) return;
+        if (paused)
+            Mix_Pause(-1);
+        else
+            Mix_Resume(-1);
     }
 
     void play(std::string_view name, int priority, bool loop) override {
+        if (paused_) return;  // an effect heard later would answer nothing on the screen
         Mix_Chunk* chunk = clip(name);
         if (!chunk) return;
         std::array<ChannelState, effect_channels> state;
@@ -79,6 +126,7 @@ public:
         if (!chunk) return;
         Mix_HaltChannel(music_channel);
         Mix_PlayChannel(music_channel, chunk, loop ? -1 : 0);
+        if (paused_) Mix_Pause(music_channel);  // the music waits for the window's return
     }
 
 private:
@@ -86,6 +134,14 @@ private:
         std::vector<Uint8> data;  // in the device's format; the chunk points into it
         Mix_Chunk* chunk = nullptr;
     };
+
+    static void no_sound(const char* why) {
+        std::cerr << "sumfall: no sound device (" << why << "); playing without sound\n";
+    }
+
+    void apply_volume() {
+        if (open_) Mix_Volume(-1, muted_ ? 0 : volume_ * MIX_MAX_VOLUME / 100);
+    }
 
     // The clip in the device's format, synthesised on first use.
     Mix_Chunk* clip(std::string_view name) {
@@ -115,8 +171,11 @@ private:
         return clips_.emplace(std::string(name), std::move(c)).first->second.chunk;
     }
 
+    void* alsa_ = nullptr;
     bool audio_started_ = false;
     bool open_ = false;
+    bool muted_ = false, paused_ = false;
+    int volume_ = 100;
     int rate_ = 44100, channels_ = 2;
     Uint16 format_ = AUDIO_S16SYS;
     std::array<ChannelState, effect_channels> slots_{};
@@ -127,6 +186,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Sound> make_sound() { return std::make_unique<SdlSound>(); }
+std::unique_ptr<DesktopSound> make_sound() { return std::make_unique<SdlSound>(); }
 
 }  // namespace sumfall::platform::sdl

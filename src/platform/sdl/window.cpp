@@ -1,5 +1,5 @@
-// The game window: letterboxed drawing at the output's pixel size and SDL events turned into
-// the frame's input.
+// The game window: letterboxed drawing at the output's pixel size, SDL events turned into the
+// frame's input, the desktop's own keys, and the window's place remembered between runs.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/pointer_frames.hpp"
 #include "platform/sdl/painter.hpp"
@@ -29,6 +32,7 @@ int key_index(SDL_Keycode key) {
         case SDLK_MENU:
             return static_cast<int>(rt::Key::menu);
         case SDLK_BACKSPACE:
+        case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return static_cast<int>(rt::Key::back);
         case SDLK_F1:
@@ -38,6 +42,38 @@ int key_index(SDL_Keycode key) {
         default:
             return -1;
     }
+}
+
+// One notch of the wheel moves the world list as far as a drag of this many view units.
+constexpr double wheel_notch = 60;
+constexpr int icon_side = 64;
+// A remembered window must show at least this much of itself on some display.
+constexpr int min_visible = 64;
+
+bool shows_on_a_display(const WindowPlacement& p) {
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayUsableBounds(i, &b) != 0 && SDL_GetDisplayBounds(i, &b) != 0) continue;
+        const int w = std::min(p.x + p.width, b.x + b.w) - std::max(p.x, b.x);
+        const int h = std::min(p.y + p.height, b.y + b.h) - std::max(p.y, b.y);
+        if (w >= std::min(min_visible, p.width) && h >= std::min(min_visible, p.height))
+            return true;
+    }
+    return false;
+}
+
+void set_icon(SDL_Window* window, const std::string& svg) {
+    if (svg.empty()) return;
+    SDL_RWops* file = SDL_RWFromFile(svg.c_str(), "rb");
+    SDL_Surface* icon = file ? IMG_LoadSizedSVG_RW(file, icon_side, icon_side) : nullptr;
+    if (file) SDL_RWclose(file);
+    if (!icon) {
+        std::cerr << "sumfall: missing window icon " << svg << "; the window has none\n";
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -50,6 +86,9 @@ struct Window::Impl {
     std::vector<rt::DrawOp> shown;  // the picture on the screen now, and its view
     double shown_x = 0, shown_y = 0;
     bool must_redraw = true;  // resized, uncovered or never drawn
+    bool hidden = false, focused = true, fullscreen = false;
+    mutable WindowPlacement windowed;  // the place and size last seen in a plain window
+    std::deque<SDL_Event> early;       // events taken while waiting, for the next pump
 
     PointerFrames frames;                               // a press is seen at its own point
     PointerAction last{PointerKind::release, 0, 0, 0};  // the newest action seen
@@ -89,6 +128,30 @@ struct Window::Impl {
         frames.add(a, in);
     }
 
+    // Place and size are remembered only as the player left them in a plain window.
+    void note_placement() const {
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED |
+                     SDL_WINDOW_HIDDEN))
+            return;
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+    }
+
+    void note_visibility(DesktopSound* sound) {
+        hidden = (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+        if (sound) sound->set_paused(hidden || !focused);
+    }
+
+    bool next_event(SDL_Event& e) {
+        if (!early.empty()) {
+            e = early.front();
+            early.pop_front();
+            return true;
+        }
+        return SDL_PollEvent(&e) != 0;
+    }
+
     // A window that loses focus mid-drag never hears the button go up: let go for it.
     void let_go(rt::InputFrame& in) {
         if (!down) return;
@@ -97,63 +160,137 @@ struct Window::Impl {
     }
 };
 
-Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, const std::string& title)
+Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup setup)
     : impl_(std::make_unique<Impl>()) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
     impl_->video_started = true;
 
-    // About 90% of the usable display height, at the view's 480:800.
-    int h = 800;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        h = std::max(200, static_cast<int>(usable.h * 0.9));
-    const int w = h * 480 / 800;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 0, h = 800;
+    if (const WindowPlacement& p = setup.placement; p.known() && shows_on_a_display(p)) {
+        x = p.x;
+        y = p.y;
+        w = p.width;
+        h = p.height;
+    } else {
+        // About 90% of the usable display height, at the view's 480:800.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+            h = std::max(200, static_cast<int>(usable.h * 0.9));
+        w = h * 480 / 800;
+    }
 
-    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl_->window = SDL_CreateWindow(setup.title.c_str(), x, y, w, h,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window)
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    set_icon(impl_->window, setup.icon_svg);
+    impl_->note_placement();
+    if (setup.placement.fullscreen) toggle_fullscreen();
     impl_->renderer =
         SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
     if (!impl_->renderer)
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
-    impl_->painter = std::make_unique<Painter>(impl_->renderer, sprites, std::move(asset_dir));
+    impl_->painter = std::make_unique<Painter>(impl_->renderer, sprites, std::move(asset_dir),
+                                               std::move(setup.cache_folder));
 }
 
 Window::~Window() = default;
 
+bool Window::hidden() const { return impl_->hidden; }
+
+void Window::wait_until_shown() {
+    Impl& m = *impl_;
+    while (m.hidden) {
+        SDL_Event e;
+        if (!SDL_WaitEvent(&e)) return;
+        m.early.push_back(e);
+        if (e.type == SDL_QUIT) return;
+        if (e.type == SDL_WINDOWEVENT) m.note_visibility(nullptr);
+    }
+}
+
+void Window::toggle_fullscreen() {
+    Impl& m = *impl_;
+    if (!m.fullscreen) m.note_placement();
+    const Uint32 mode = m.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(m.window, mode) != 0) {
+        std::cerr << "sumfall: cannot change to " << (mode ? "fullscreen" : "a window") << ": "
+                  << SDL_GetError() << "\n";
+        return;
+    }
+    m.fullscreen = !m.fullscreen;
+    m.must_redraw = true;
+    // Not every window manager gives the old place and size back (nor does a display without
+    // one); ask for them.
+    if (!m.fullscreen && m.windowed.known()) {
+        SDL_SetWindowSize(m.window, m.windowed.width, m.windowed.height);
+        SDL_SetWindowPosition(m.window, m.windowed.x, m.windowed.y);
+    }
+}
+
+WindowPlacement Window::placement() const {
+    // Read now rather than followed through events: those lag behind a fullscreen toggle.
+    if (!impl_->fullscreen) impl_->note_placement();
+    WindowPlacement p = impl_->windowed;
+    p.fullscreen = impl_->fullscreen;
+    return p;
+}
+
 bool Window::pump(rt::InputFrame& in) {
     in.key_pressed.fill(false);
     in.key_released.fill(false);
+    in.wheel = 0;
 
     Impl& m = *impl_;
     m.frames.start_frame(in);
 
     bool open = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (m.next_event(e)) {
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m.let_go(in);
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                    e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                    e.window.event == SDL_WINDOWEVENT_SHOWN)
-                    m.must_redraw = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        m.let_go(in);
+                        m.focused = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        m.focused = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        m.must_redraw = true;
+                        break;
+                    default:
+                        break;
+                }
+                m.note_visibility(sound_);
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
                 m.must_redraw = true;
                 break;
-            case SDL_KEYDOWN:
-                if (int k = key_index(e.key.keysym.sym); k >= 0 && !e.key.repeat)
+            case SDL_KEYDOWN: {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                const Uint16 mod = e.key.keysym.mod;
+                if (e.key.repeat) break;
+                if (sym == SDLK_F11 ||
+                    ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
+                    toggle_fullscreen();
+                } else if (sym == SDLK_s && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+                    if (sound_) sound_->set_muted(!sound_->muted());
+                } else if (int k = key_index(sym); k >= 0) {
                     in.key_pressed[static_cast<std::size_t>(k)] = true;
+                }
                 break;
+            }
             case SDL_KEYUP:
                 if (int k = key_index(e.key.keysym.sym); k >= 0)
                     in.key_released[static_cast<std::size_t>(k)] = true;
@@ -172,6 +309,14 @@ bool Window::pump(rt::InputFrame& in) {
                 if (e.motion.which != SDL_TOUCH_MOUSEID)
                     m.pointer(m.at(PointerKind::move, e.motion.x, e.motion.y), in);
                 break;
+            case SDL_MOUSEWHEEL: {
+                // Turned away from the player the wheel pulls the content down, as a drag down.
+                const double notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                           ? -e.wheel.preciseY
+                                           : e.wheel.preciseY;
+                in.wheel += notches * wheel_notch;
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -205,6 +350,7 @@ bool Window::pump(rt::InputFrame& in) {
 
 bool Window::present(const rt::DrawList& list, double view_x, double view_y) {
     Impl& m = *impl_;
+    if (m.hidden) return false;
     if (!m.must_redraw && view_x == m.shown_x && view_y == m.shown_y && list.ops == m.shown)
         return false;
     m.painter->paint(list, view_x, view_y, m.geometry());

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "platform/raster_cache.hpp"
 #include "platform/sdl/fonts.hpp"
 #include "platform/sdl/painter.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -182,17 +185,89 @@ TEST_F(SdlRender, TextIsCentredOnItsPoint) {
     }
 }
 
-TEST_F(SdlRender, MissingSpriteFileStopsWithItsName) {
+// A missing sprite is said once, by name, and the rest of the picture is still drawn.
+TEST_F(SdlRender, MissingSpriteFileIsToldOnceAndLeftOut) {
     sprites_.add({"spr_gone", 2, 10, 10, 0, 0});
     rt::DrawList list;
     list.ops.push_back(rt::SpriteOp{"spr_gone", 1, 10, 10});
-    try {
-        save_screenshot(list, 0, 0, sprites_, dir_.string(), (dir_ / "x.png").string());
-        FAIL() << "expected an error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("sprites/spr_gone_1.svg"), std::string::npos)
-            << e.what();
-    }
+    list.ops.push_back(rt::SpriteOp{"spr_gone", 1, 30, 10});
+    list.ops.push_back(rt::SpriteOp{"spr_square", 0, 240, 400});
+    testing::internal::CaptureStderr();
+    SDL_Surface* s = shoot(list);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(s, nullptr);
+    EXPECT_RGB(s, 240, 400, 255, 255, 255);
+    EXPECT_NE(said.find("sprites/spr_gone_1.svg"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A family without its package: one line naming the package, its fallback face draws the
+// text. Without a fallback the error stands.
+TEST_F(SdlRender, MissingFontFamilyFallsBackWithOneLine) {
+    constexpr rt::FontDesc missing{"fuente_20_jp", "japanese", "M PLUS Imaginary:style=Bold", 20,
+                                   "DejaVu Sans:style=Bold"};
+    constexpr rt::FontDesc missing_for_good{"fuente_20", "latin", "DejaVu Imaginary", 20};
+    rt::DrawList list;
+    list.ops.push_back(rt::TextOp{"Level 1", &missing, 240, 400, rt::white, 1});
+    list.ops.push_back(rt::TextOp{"Level 2", &missing, 240, 500, rt::white, 1});
+    testing::internal::CaptureStderr();
+    SDL_Surface* s = shoot(list);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(s, nullptr);
+    int lit = 0;
+    for (int y = 380; y < 420; ++y)
+        for (int x = 180; x < 300; ++x) lit += at(s, x, y).r > 200;
+    EXPECT_GT(lit, 50);
+    EXPECT_NE(said.find("fonts-mplus"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    list.ops.push_back(rt::TextOp{"Level 3", &missing_for_good, 240, 600, rt::white, 1});
+    EXPECT_THROW(save_screenshot(list, 0, 0, sprites_, dir_.string(), (dir_ / "x.png").string()),
+                 std::runtime_error);
+}
+
+// The raster cache: a second painter loads what the first stored (a planted file shows it is
+// read), and a corrupt file or a cache folder that cannot be made never spoils the picture.
+TEST_F(SdlRender, SpriteCacheIsLoadedAndNeverTrusted) {
+    const fs::path cache = dir_ / "cache";
+    rt::DrawList list;
+    list.ops.push_back(rt::SpriteOp{"spr_square", 0, 240, 400});
+    auto paint = [&](const fs::path& folder) {
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, 480, 800, 32, SDL_PIXELFORMAT_RGBA32);
+        surfaces_.emplace_back(surface, SDL_FreeSurface);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        {
+            platform::sdl::Painter painter(renderer, sprites_, dir_.string(), folder.string());
+            painter.paint(list, 0, 0, platform::sdl::Geometry::fit(480, 800));
+            SDL_RenderPresent(renderer);
+        }
+        SDL_DestroyRenderer(renderer);
+        return surface;
+    };
+    EXPECT_RGB(paint(cache), 240, 400, 255, 255, 255);
+    std::vector<fs::path> stored;
+    for (const auto& entry : fs::directory_iterator(cache)) stored.push_back(entry.path());
+    ASSERT_EQ(stored.size(), 1u);
+
+    // Plant green pixels under the square's key: the next paint must show them.
+    std::ifstream svg(dir_ / "sprites/spr_square_0.svg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(svg)), {});
+    const platform::RasterCache raster(cache.string());
+    platform::RasterCache::Image green{40, 40, std::vector<std::uint32_t>(40 * 40, 0xff00ff00u)};
+    raster.store(platform::content_hash(text), 40, 40, green);
+    EXPECT_RGB(paint(cache), 240, 400, 0, 255, 0);
+
+    // A file cut short, then one of garbage: both are rasterised afresh.
+    fs::resize_file(stored[0], fs::file_size(stored[0]) - 7);
+    EXPECT_RGB(paint(cache), 240, 400, 255, 255, 255);
+    std::ofstream(stored[0], std::ios::binary | std::ios::trunc) << "not pixels at all";
+    EXPECT_RGB(paint(cache), 240, 400, 255, 255, 255);
+    EXPECT_TRUE(raster.load(platform::content_hash(text), 40, 40).has_value());  // restored
+
+    // A cache "folder" that is a file: no cache, same picture.
+    std::ofstream(dir_ / "plain_file") << "x";
+    EXPECT_RGB(paint(dir_ / "plain_file"), 240, 400, 255, 255, 255);
 }
 
 TEST_F(SdlRender, UnwritablePngIsReportedNotThrown) {

@@ -1,0 +1,111 @@
+// The sprite raster cache: checked files of ARGB pixels, written through a rename.
+#include "platform/raster_cache.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace sumfall::platform {
+
+namespace {
+
+// Bumped whenever the file layout or the rasteriser's output changes.
+constexpr std::array<char, 8> magic = {'S', 'F', 'R', 'A', 'S', 'T', '0', '1'};
+
+struct Header {
+    std::array<char, 8> magic;
+    std::uint32_t width, height;              // the key's size
+    std::uint32_t image_width, image_height;  // the pixels' size
+    std::uint64_t hash, checksum;
+};
+
+std::uint64_t fnv1a(const void* data, std::size_t size) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+bool sane_size(int w, int h) { return w > 0 && h > 0 && w <= 8192 && h <= 8192; }
+
+}  // namespace
+
+std::uint64_t content_hash(std::string_view bytes) { return fnv1a(bytes.data(), bytes.size()); }
+
+RasterCache::RasterCache(std::string folder) : folder_(std::move(folder)) {
+    if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+}
+
+std::string RasterCache::file_name(std::uint64_t hash, int width, int height) const {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(hash),
+                  width, height);
+    return folder_ + name;
+}
+
+std::optional<RasterCache::Image> RasterCache::load(std::uint64_t hash, int width,
+                                                    int height) const {
+    if (folder_.empty() || !sane_size(width, height)) return std::nullopt;
+    std::ifstream in(file_name(hash, width, height), std::ios::binary);
+    if (!in) return std::nullopt;
+    Header h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || h.magic != magic ||
+        h.width != static_cast<std::uint32_t>(width) ||
+        h.height != static_cast<std::uint32_t>(height) || h.hash != hash ||
+        !sane_size(static_cast<int>(h.image_width), static_cast<int>(h.image_height)))
+        return std::nullopt;
+    Image image;
+    image.width = static_cast<int>(h.image_width);
+    image.height = static_cast<int>(h.image_height);
+    image.pixels.resize(static_cast<std::size_t>(image.width) *
+                        static_cast<std::size_t>(image.height));
+    const auto bytes = static_cast<std::streamsize>(image.pixels.size() * sizeof(std::uint32_t));
+    if (!in.read(reinterpret_cast<char*>(image.pixels.data()), bytes)) return std::nullopt;
+    if (in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;  // a longer file
+    if (fnv1a(image.pixels.data(), static_cast<std::size_t>(bytes)) != h.checksum)
+        return std::nullopt;
+    return image;
+}
+
+void RasterCache::store(std::uint64_t hash, int width, int height, const Image& image) const {
+    if (folder_.empty() || !sane_size(width, height) || !sane_size(image.width, image.height) ||
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    const std::string file = file_name(hash, width, height);
+    // Another instance may be storing the same file: each writes a temporary of its own.
+    const std::string temporary = file + ".tmp" + std::to_string(getpid());
+    const std::size_t bytes = image.pixels.size() * sizeof(std::uint32_t);
+    const std::uint32_t* pixels = image.pixels.data();
+    Header h{magic,
+             static_cast<std::uint32_t>(width),
+             static_cast<std::uint32_t>(height),
+             static_cast<std::uint32_t>(image.width),
+             static_cast<std::uint32_t>(image.height),
+             hash,
+             fnv1a(pixels, bytes)};
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(pixels), static_cast<std::streamsize>(bytes));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+}
+
+}  // namespace sumfall::platform

@@ -1,0 +1,265 @@
+// The game in a real window on an X server of the test's own: the desktop's keys, the wheel,
+// fullscreen, mute and the window remembered between runs, a hidden window standing still,
+// and a start without the Japanese font package.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/desktop_settings.hpp"
+#include "platform/ini_file.hpp"
+#include "scratch_folder.hpp"
+#include "xvfb.hpp"
+
+namespace sumfall::test {
+namespace {
+
+struct Placement {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Xvfb::available())
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup brings xvfb): real-window test "
+                            "skipped";
+        if (!on_path("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup brings it): real-window "
+                            "test skipped";
+        x_ = std::make_unique<Xvfb>();
+    }
+
+    // The game on our display; its save folder, trace and cache are the test's own.
+    void launch(std::vector<std::string> args = {}, std::map<std::string, std::string> env = {}) {
+        ++runs_;
+        std::vector<std::string> argv = {
+            SUMFALL_BINARY, "--save-dir", save().string(), "--trace", trace_path().string(),
+            "--seed",       "1"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        env["DISPLAY"] = x_->display();
+        env["SDL_VIDEODRIVER"] = "x11";
+        env.emplace("SDL_AUDIODRIVER", "dummy");
+        env["XDG_CACHE_HOME"] = (dir_.path() / "cache").string();
+        // The system libraries SDL loads for a real display (D-Bus, the GL driver) keep
+        // allocations past exit; our own code's leaks are checked by the in-process tests.
+        env["ASAN_OPTIONS"] = "detect_leaks=0";
+        game_ = std::make_unique<Child>(argv, env, dir_.path() / "out.txt", err_path());
+        eventually([&] {
+            window_ = x_->xdotool("search --name '^Sumfall$'");
+            return !window_.empty() || !game_->running();
+        });
+        window_ = window_.substr(0, window_.find('\n'));
+        ASSERT_FALSE(window_.empty()) << "no game window; stderr: " << read_text(err_path());
+        // Frames are running once the trace has a few lines.
+        ASSERT_TRUE(eventually([&] { return trace_lines() > 3; }));
+    }
+
+    void focus_and_key(const std::string& keys) {
+        x_->xdotool("windowfocus " + window_);
+        x_->xdotool("key " + keys);
+    }
+
+    // Lets the game's loop run some frames, so it has taken the events sent so far.
+    void settle() {
+        const long lines = trace_lines();
+        ASSERT_TRUE(eventually([&] { return trace_lines() > lines + 10; }));
+    }
+
+    int stop() {
+        const int status = game_->stop();
+        EXPECT_EQ(status, 0) << read_text(err_path());
+        return status;
+    }
+
+    Placement placement() const {
+        Placement p;
+        std::istringstream lines(x_->xdotool("getwindowgeometry --shell " + window_));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string k = line.substr(0, eq);
+            const int v = std::atoi(line.c_str() + eq + 1);
+            if (k == "X") p.x = v;
+            if (k == "Y") p.y = v;
+            if (k == "WIDTH") p.w = v;
+            if (k == "HEIGHT") p.h = v;
+        }
+        return p;
+    }
+
+    platform::DesktopSettings settings() const {
+        platform::IniFile file(save().string());
+        return platform::load_desktop_settings(file);
+    }
+
+    std::filesystem::path save() const { return dir_.path() / "save"; }
+    std::filesystem::path trace_path() const {
+        return dir_.path() / ("trace" + std::to_string(runs_) + ".jsonl");
+    }
+    std::filesystem::path err_path() const {
+        return dir_.path() / ("err" + std::to_string(runs_) + ".txt");
+    }
+    std::string trace() const { return read_text(trace_path()); }
+    long trace_lines() const {
+        const std::string t = trace();
+        return std::count(t.begin(), t.end(), '\n');
+    }
+
+    ScratchFolder dir_{"sumfall-window"};
+    std::unique_ptr<Xvfb> x_;
+    std::unique_ptr<Child> game_;
+    std::string window_;
+    int runs_ = 0;
+};
+
+TEST_F(DesktopWindow, EscapeIsTheBackKey) {
+    launch();
+    focus_and_key("Escape");
+    EXPECT_TRUE(eventually([&] {
+        return trace().find("\"kind\":\"goto_menu\"") != std::string::npos;
+    })) << "no back dialog after Escape";
+    stop();
+}
+
+// F11 goes fullscreen and the next run starts so; Alt+Enter goes back. (Without a window
+// manager on the test's display the X window itself keeps its size: the game's own state,
+// as it keeps it for the next run, is what is checked.)
+TEST_F(DesktopWindow, FullscreenTogglesAndIsRemembered) {
+    launch();
+    const Placement windowed = placement();
+    focus_and_key("F11");
+    settle();
+    stop();
+    EXPECT_TRUE(settings().window.fullscreen);
+    EXPECT_EQ(settings().window.width, windowed.w);
+    EXPECT_EQ(settings().window.height, windowed.h);
+
+    launch();
+    focus_and_key("alt+Return");
+    settle();
+    stop();
+    EXPECT_FALSE(settings().window.fullscreen);
+    EXPECT_EQ(settings().window.width, windowed.w);
+}
+
+// Where the player left the window, and at what size, is where the next run opens it.
+TEST_F(DesktopWindow, PlaceAndSizeAreRemembered) {
+    launch();
+    x_->xdotool("windowsize " + window_ + " 300 500");
+    x_->xdotool("windowmove " + window_ + " 70 90");
+    ASSERT_TRUE(eventually([&] {
+        const Placement p = placement();
+        return p.x == 70 && p.y == 90 && p.w == 300 && p.h == 500;
+    }));
+    settle();
+    stop();
+    const platform::WindowPlacement kept = settings().window;
+    EXPECT_EQ(kept.x, 70);
+    EXPECT_EQ(kept.y, 90);
+    EXPECT_EQ(kept.width, 300);
+    EXPECT_EQ(kept.height, 500);
+
+    launch();
+    const Placement p = placement();
+    EXPECT_EQ(p.x, 70);
+    EXPECT_EQ(p.y, 90);
+    EXPECT_EQ(p.w, 300);
+    EXPECT_EQ(p.h, 500);
+    stop();
+}
+
+// S mutes; the next run starts muted, so its S unmutes.
+TEST_F(DesktopWindow, MuteIsAKeyAndIsRemembered) {
+    launch();
+    focus_and_key("s");
+    settle();
+    stop();
+    EXPECT_TRUE(settings().muted);
+
+    launch();
+    focus_and_key("s");
+    settle();
+    stop();
+    EXPECT_FALSE(settings().muted);
+    EXPECT_EQ(settings().volume, 100);
+}
+
+// The highest view offset the trace shows on the world list.
+double highest_view_y(const std::string& trace) {
+    double highest = 0;
+    for (std::size_t at = trace.find("\"view\":["); at != std::string::npos;
+         at = trace.find("\"view\":[", at + 1)) {
+        const auto comma = trace.find(',', at);
+        highest = std::max(highest, std::atof(trace.c_str() + comma + 1));
+    }
+    return highest;
+}
+
+TEST_F(DesktopWindow, WheelScrollsTheWorldList) {
+    launch({"--start", "seleccion_mundo"});
+    x_->xdotool("mousemove --window " + window_ + " 100 200");
+    x_->xdotool("click --repeat 3 --delay 30 5");  // turned toward the player: down the list
+    EXPECT_TRUE(eventually([&] { return highest_view_y(trace()) >= 100; }))
+        << "the list did not scroll: " << highest_view_y(trace());
+    // Nothing opened: a wheel is no tap.
+    stop();
+    EXPECT_EQ(trace().find("\"to\":\"seleccion_nivel_"), std::string::npos);
+}
+
+// Unmapped, the game runs no frame; mapped again, it goes on from the next frame.
+TEST_F(DesktopWindow, HiddenWindowStandsStill) {
+    launch();
+    x_->xdotool("windowunmap --sync " + window_);
+    // The frame under way when the window went ends; then the trace stays put for a second...
+    long before = -1;
+    int still_polls = 0;
+    ASSERT_TRUE(eventually([&] {
+        const long now = trace_lines();
+        still_polls = now == before ? still_polls + 1 : 0;
+        before = now;
+        return still_polls >= 20;
+    }));
+    // ... and no frame runs however long the window stays away.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(trace_lines(), before);
+    x_->xdotool("windowmap --sync " + window_);
+    EXPECT_TRUE(eventually([&] { return trace_lines() > before + 10; }));
+    stop();
+    // Every frame once, in order.
+    std::istringstream lines(trace());
+    std::string line;
+    long expected = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(line.rfind("{\"frame\":" + std::to_string(expected) + ",", 0), 0u)
+            << "expected frame " << expected;
+        ++expected;
+    }
+}
+
+// A saved Japanese language without the Japanese font package: one line naming the package,
+// and the game goes on in the Latin faces.
+TEST_F(DesktopWindow, MissingFontFamilyFallsBackToLatin) {
+    std::filesystem::create_directories(save());
+    std::ofstream(save() / "data.ini") << "[SEC7]\nglobal.language = 9\n";
+    // A fontconfig that knows only the DejaVu faces.
+    const auto conf = dir_.path() / "fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                           "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+                           "<cachedir>"
+                        << (dir_.path() / "fc-cache").string() << "</cachedir></fontconfig>\n";
+    launch({"--frames", "90"}, {{"FONTCONFIG_FILE", conf.string()}});
+    EXPECT_EQ(game_->wait(), 0);
+    const std::string err = read_text(err_path());
+    EXPECT_NE(err.find("fonts-mplus"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(trace().find("\"language\":9"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sumfall::test
