@@ -14,7 +14,7 @@ namespace sumfall::platform {
 namespace {
 
 // Bumped whenever the file layout or the rasteriser's output changes.
-constexpr std::array<char, 8> magic = {'S', 'F', 'R', 'A', 'S', 'T', '0', '1'};
+constexpr std::array<char, 8> magic = {'S', 'F', 'R', 'A', 'S', 'T', '0', '2'};
 
 struct Header {
     std::array<char, 8> magic;
@@ -31,6 +31,21 @@ std::uint64_t fnv1a(const void* data, std::size_t size) {
         h *= 0x100000001b3ULL;
     }
     return h;
+}
+
+// A checksum of pixels a word at a time (a multiply-xorshift mix): cheap next to reading the
+// file, and any flipped or cut bytes change it.
+std::uint64_t pixel_checksum(const std::uint32_t* pixels, std::size_t count) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ count;
+    std::size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        std::uint64_t word = pixels[i] | (static_cast<std::uint64_t>(pixels[i + 1]) << 32);
+        word *= 0xbf58476d1ce4e5b9ULL;
+        word ^= word >> 31;
+        h = (h ^ word) * 0x94d049bb133111ebULL;
+    }
+    if (i < count) h = (h ^ pixels[i]) * 0x94d049bb133111ebULL;
+    return h ^ (h >> 29);
 }
 
 bool sane_size(int w, int h) { return w > 0 && h > 0 && w <= 8192 && h <= 8192; }
@@ -69,8 +84,7 @@ std::optional<RasterCache::Image> RasterCache::load(std::uint64_t hash, int widt
     const auto bytes = static_cast<std::streamsize>(image.pixels.size() * sizeof(std::uint32_t));
     if (!in.read(reinterpret_cast<char*>(image.pixels.data()), bytes)) return std::nullopt;
     if (in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;  // a longer file
-    if (fnv1a(image.pixels.data(), static_cast<std::size_t>(bytes)) != h.checksum)
-        return std::nullopt;
+    if (pixel_checksum(image.pixels.data(), image.pixels.size()) != h.checksum) return std::nullopt;
     return image;
 }
 
@@ -92,7 +106,7 @@ void RasterCache::store(std::uint64_t hash, int width, int height, const Image& 
              static_cast<std::uint32_t>(image.width),
              static_cast<std::uint32_t>(image.height),
              hash,
-             fnv1a(pixels, bytes)};
+             pixel_checksum(pixels, image.pixels.size())};
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) return;

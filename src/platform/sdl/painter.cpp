@@ -4,12 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace {
 constexpr std::size_t sprite_cache_bound = 1024;
 constexpr std::size_t text_cache_bound = 512;
 constexpr int max_texture_side = 4096;
+constexpr std::size_t max_raster_helpers = 7;
 
 Uint8 alpha_byte(double alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
@@ -106,6 +109,7 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
                            255);
     SDL_RenderFillRect(renderer_, &view);
     SDL_RenderSetClipRect(renderer_, &view);
+    prepare(list);
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
     SDL_RenderSetClipRect(renderer_, nullptr);
 
@@ -115,23 +119,76 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
 
 // --- sprites ----------------------------------------------------------------------------
 
-const Painter::Texture& Painter::sprite_texture(const rt::SpriteInfo& info, int frame, int w,
-                                                int h) {
-    std::string key = info.name;
-    key += '\x1f';
-    key += std::to_string(frame);
-    key += '\x1f';
-    key += std::to_string(w);
-    key += 'x';
-    key += std::to_string(h);
-    auto it = sprite_cache_.find(key);
+std::optional<Painter::SpriteKey> Painter::sprite_key(const rt::SpriteOp& op) const {
+    const rt::SpriteInfo& info = sprites_.get(op.name);
+    const double sx = std::abs(op.xscale), sy = std::abs(op.yscale);
+    if (sx == 0 || sy == 0 || op.alpha <= 0) return std::nullopt;
+    SpriteKey k;
+    k.info = &info;
+    k.frame = ((op.frame % info.frames) + info.frames) % info.frames;
+    k.w = raster_side(info.width, geo_.scale * scale_bucket(sx));
+    k.h = raster_side(info.height, geo_.scale * scale_bucket(sy));
+    k.text = info.name;
+    k.text += '\x1f';
+    k.text += std::to_string(k.frame);
+    k.text += '\x1f';
+    k.text += std::to_string(k.w);
+    k.text += 'x';
+    k.text += std::to_string(k.h);
+    return k;
+}
+
+std::string Painter::sprite_path(const SpriteKey& k) const {
+    return asset_dir_ + "/sprites/" + k.info->name + "_" + std::to_string(k.frame) + ".svg";
+}
+
+const Painter::Texture& Painter::sprite_texture(const SpriteKey& k) {
+    auto it = sprite_cache_.find(k.text);
     if (it == sprite_cache_.end()) {
-        const std::string path =
-            asset_dir_ + "/sprites/" + info.name + "_" + std::to_string(frame) + ".svg";
-        it = sprite_cache_.emplace(std::move(key), Texture{rasterise(path, w, h), w, h, 0}).first;
+        const std::string path = sprite_path(k);
+        it = sprite_cache_
+                 .emplace(k.text, Texture{texture_of(path, rasterise(path, k.w, k.h)), k.w, k.h, 0})
+                 .first;
     }
     it->second.used = paint_count_;
     return it->second;
+}
+
+// The sprites a list draws that are not in memory yet are rasterised side by side (each on its
+// own SVG parser and rasteriser; only the textures are made here, on the renderer's thread).
+void Painter::prepare(const rt::DrawList& list) {
+    std::vector<SpriteKey> missing;
+    std::set<std::string, std::less<>> seen;
+    for (const auto& op : list.ops) {
+        const auto* sprite = std::get_if<rt::SpriteOp>(&op);
+        if (!sprite) continue;
+        auto k = sprite_key(*sprite);
+        if (!k || sprite_cache_.count(k->text) || !seen.insert(k->text).second) continue;
+        missing.push_back(std::move(*k));
+    }
+    if (missing.size() < 2) return;  // one sprite is drawn as well on the way
+    std::vector<Raster> done(missing.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < missing.size();)
+            done[i] = rasterise(sprite_path(missing[i]), missing[i].w, missing[i].h);
+    };
+    const unsigned helpers = std::min<unsigned>(
+        std::max(1u, std::thread::hardware_concurrency()) - 1,
+        static_cast<unsigned>(std::min<std::size_t>(missing.size() - 1, max_raster_helpers)));
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back([&] {
+            work();
+            SDL_TLSCleanup();  // SDL's error text of this thread, which SDL frees only on its own
+        });
+    work();
+    for (auto& t : threads) t.join();
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        const SpriteKey& k = missing[i];
+        sprite_cache_.emplace(k.text,
+                              Texture{texture_of(sprite_path(k), std::move(done[i])), k.w, k.h, 0});
+    }
 }
 
 SDL_Texture* Painter::upload(const std::uint32_t* argb, int w, int h) {
@@ -145,21 +202,27 @@ SDL_Texture* Painter::upload(const std::uint32_t* argb, int w, int h) {
     return texture;
 }
 
-SDL_Texture* Painter::rasterise(const std::string& path, int w, int h) {
-    auto give_up = [&](const std::string& why) -> SDL_Texture* {
-        if (told_.insert(path).second)
-            std::cerr << "sumfall: " << why << "; it is left out of the picture\n";
-        return nullptr;
-    };
+SDL_Texture* Painter::texture_of(const std::string& path, Raster raster) {
+    if (raster.image)
+        return upload(raster.image->pixels.data(), raster.image->width, raster.image->height);
+    if (told_.insert(path).second)
+        std::cerr << "sumfall: " << raster.error << "; it is left out of the picture\n";
+    return nullptr;
+}
+
+Painter::Raster Painter::rasterise(const std::string& path, int w, int h) const {
+    Raster out;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return give_up("missing sprite image " + path);
+    if (!in) {
+        out.error = "missing sprite image " + path;
+        return out;
+    }
     std::stringstream buf;
     buf << in.rdbuf();
     const std::string svg = buf.str();
 
     const std::uint64_t hash = content_hash(svg);
-    if (auto image = disk_cache_.load(hash, w, h))
-        return upload(image->pixels.data(), image->width, image->height);
+    if ((out.image = disk_cache_.load(hash, w, h))) return out;
 
     SDL_ClearError();  // so a failure below names its own cause
     SDL_RWops* file = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -168,7 +231,10 @@ SDL_Texture* Painter::rasterise(const std::string& path, int w, int h) {
     SDL_Surface* argb =
         drawn ? SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (drawn) SDL_FreeSurface(drawn);
-    if (!argb) return give_up("cannot read sprite image " + path + ": " + IMG_GetError());
+    if (!argb) {
+        out.error = "cannot read sprite image " + path + ": " + IMG_GetError();
+        return out;
+    }
     // Rows packed, as the cache keeps them.
     RasterCache::Image image;
     image.width = argb->w;
@@ -181,17 +247,17 @@ SDL_Texture* Painter::rasterise(const std::string& path, int w, int h) {
             static_cast<const Uint8*>(argb->pixels) + y * argb->pitch, row_bytes);
     SDL_FreeSurface(argb);
     disk_cache_.store(hash, w, h, image);
-    return upload(image.pixels.data(), image.width, image.height);
+    out.image = std::move(image);
+    return out;
 }
 
 void Painter::draw(const rt::SpriteOp& op) {
-    const rt::SpriteInfo& info = sprites_.get(op.name);
+    const auto key = sprite_key(op);
+    if (!key) return;
+    const rt::SpriteInfo& info = *key->info;
     const double sx = std::abs(op.xscale), sy = std::abs(op.yscale);
-    if (sx == 0 || sy == 0 || op.alpha <= 0) return;
-    const int frame = ((op.frame % info.frames) + info.frames) % info.frames;
     const double s = geo_.scale;
-    const Texture& t = sprite_texture(info, frame, raster_side(info.width, s * scale_bucket(sx)),
-                                      raster_side(info.height, s * scale_bucket(sy)));
+    const Texture& t = sprite_texture(*key);
     if (!t.texture) return;
 
     // The origin stays on (x, y) through flips and rotation: SDL flips inside the rectangle,

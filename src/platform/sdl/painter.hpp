@@ -11,6 +11,7 @@
 #include <SDL_ttf.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -64,9 +65,25 @@ private:
     double px(double x) const { return geo_.left + (x - view_x_) * geo_.scale; }
     double py(double y) const { return geo_.top + (y - view_y_) * geo_.scale; }
 
-    const Texture& sprite_texture(const rt::SpriteInfo& info, int frame, int w, int h);
+    // A sprite op's texture: which frame, at which pixel size; `text` is the memory key.
+    struct SpriteKey {
+        const rt::SpriteInfo* info = nullptr;
+        int frame = 0, w = 0, h = 0;
+        std::string text;
+    };
+    // Pixels or the reason there are none. Safe to make on any thread.
+    struct Raster {
+        std::optional<RasterCache::Image> image;
+        std::string error;
+    };
+
+    std::optional<SpriteKey> sprite_key(const rt::SpriteOp& op) const;  // none: nothing to draw
+    std::string sprite_path(const SpriteKey& k) const;
+    const Texture& sprite_texture(const SpriteKey& k);
+    void prepare(const rt::DrawList& list);
     const Texture& text_texture(const rt::FontDesc& font, int pixel_size, std::string_view text);
-    SDL_Texture* rasterise(const std::string& path, int w, int h);
+    Raster rasterise(const std::string& path, int w, int h) const;
+    SDL_Texture* texture_of(const std::string& path, Raster raster);  // null: told once
     SDL_Texture* upload(const std::uint32_t* argb, int w, int h);
     TTF_Font* font(const rt::FontDesc& desc, int pixel_size);
     const std::string& font_file(const rt::FontDesc& desc);

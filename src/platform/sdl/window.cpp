@@ -63,6 +63,38 @@ bool shows_on_a_display(const WindowPlacement& p) {
     return false;
 }
 
+// An OpenGL that rasterises on the CPU (llvmpipe, softpipe: a virtual display, a machine
+// without a GPU) compiles a shader for every new draw state, which made the first frame cost
+// several times a bare window's. SDL's own software renderer draws the same picture without.
+bool cpu_rasterised_gl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !std::strstr(info.name, "opengl"))
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned gl_renderer = 0x1F01;  // GL_RENDERER
+    const auto* name =
+        get_string ? reinterpret_cast<const char*>(get_string(gl_renderer)) : nullptr;
+    if (!name) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(name, software)) return true;
+    return false;
+}
+
+// Without a GPU device node any OpenGL would be rasterised on the CPU: go to the software
+// renderer straight away rather than find out by making a GL context first.
+bool has_gpu_device() {
+#ifdef __linux__
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidia0", ec)) return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 void set_icon(SDL_Window* window, const std::string& svg) {
     if (svg.empty()) return;
     SDL_RWops* file = SDL_RWFromFile(svg.c_str(), "rb");
@@ -187,8 +219,19 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup 
     set_icon(impl_->window, setup.icon_svg);
     impl_->note_placement();
     if (setup.placement.fullscreen) toggle_fullscreen();
-    impl_->renderer =
-        SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !has_gpu_device()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!impl_->renderer)
+        impl_->renderer = SDL_CreateRenderer(impl_->window, -1,
+                                             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (impl_->renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
+        cpu_rasterised_gl(impl_->renderer)) {
+        SDL_DestroyRenderer(impl_->renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
     if (!impl_->renderer)
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
