@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(next);
         }
         std::printf("%.3f %ld\n", cpu_seconds() - cpu0, peak_rss_kib());
+        std::fflush(stdout);
         (void)w;
         _exit(0);
     }
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
         const double cpu0 = cpu_seconds();
         session.run();
         std::printf("%.3f %ld\n", cpu_seconds() - cpu0, peak_rss_kib());
+        std::fflush(stdout);
         _exit(0);
     }
     std::fprintf(stderr, "usage: desktop_bench MODE ... (see the file's head)\n");

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -124,6 +126,21 @@ TEST(CommandLine, HelpListsTheReadmesOptionsAndVersionTheVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "sumfall " SUMFALL_VERSION "\n");
     EXPECT_EQ(run("--version=1").status, 2);
+}
+
+// No sound card: the start says so in one line of ours and none of the sound library's own.
+TEST(QuietStart, NoSoundCardIsOneLineAtMost) {
+    test::ScratchFolder dir("sumfall-quiet");
+    const std::string err = (dir.path() / "err.txt").string();
+    const std::string cmd =
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa AUDIODEV=nonesuch '" SUMFALL_BINARY
+        "' --frames 3 --save-dir '" +
+        (dir.path() / "save").string() + "' >/dev/null 2>'" + err + "'";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    const std::string said = test::read_text(err);
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
 }
 
 }  // namespace
