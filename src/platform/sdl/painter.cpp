@@ -146,9 +146,7 @@ const Painter::Texture& Painter::sprite_texture(const SpriteKey& k) {
     auto it = sprite_cache_.find(k.text);
     if (it == sprite_cache_.end()) {
         const std::string path = sprite_path(k);
-        it = sprite_cache_
-                 .emplace(k.text, Texture{texture_of(path, rasterise(path, k.w, k.h)), k.w, k.h, 0})
-                 .first;
+        it = sprite_cache_.emplace(k.text, texture_of(path, rasterise(path, k.w, k.h))).first;
     }
     it->second.used = paint_count_;
     return it->second;
@@ -186,8 +184,7 @@ void Painter::prepare(const rt::DrawList& list) {
     for (auto& t : threads) t.join();
     for (std::size_t i = 0; i < missing.size(); ++i) {
         const SpriteKey& k = missing[i];
-        sprite_cache_.emplace(k.text,
-                              Texture{texture_of(sprite_path(k), std::move(done[i])), k.w, k.h, 0});
+        sprite_cache_.emplace(k.text, texture_of(sprite_path(k), std::move(done[i])));
     }
 }
 
@@ -202,12 +199,20 @@ SDL_Texture* Painter::upload(const std::uint32_t* argb, int w, int h) {
     return texture;
 }
 
-SDL_Texture* Painter::texture_of(const std::string& path, Raster raster) {
-    if (raster.image)
-        return upload(raster.image->pixels.data(), raster.image->width, raster.image->height);
-    if (told_.insert(path).second)
-        std::cerr << "sumfall: " << raster.error << "; it is left out of the picture\n";
-    return nullptr;
+Painter::Texture Painter::texture_of(const std::string& path, Raster raster) {
+    Texture t;
+    if (!raster.image) {
+        if (told_.insert(path).second)
+            std::cerr << "sumfall: " << raster.error << "; it is left out of the picture\n";
+        return t;
+    }
+    const RasterCache::Image& image = *raster.image;
+    t.texture = upload(image.pixels.data(), image.width, image.height);
+    t.w = image.width;
+    t.h = image.height;
+    t.opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
+                           [](std::uint32_t argb) { return (argb >> 24) == 0xff; });
+    return t;
 }
 
 Painter::Raster Painter::rasterise(const std::string& path, int w, int h) const {
@@ -275,6 +280,10 @@ void Painter::draw(const rt::SpriteOp& op) {
                                                     (op.yscale < 0 ? SDL_FLIP_VERTICAL : 0));
     SDL_SetTextureColorMod(t.texture, op.tint.r, op.tint.g, op.tint.b);
     SDL_SetTextureAlphaMod(t.texture, alpha_byte(op.alpha));
+    // An opaque picture drawn whole and unturned is copied, not blended: the same pixels, and
+    // on a renderer without a GPU a full-window backdrop costs a copy instead of a blend.
+    const bool copy = t.opaque && op.alpha >= 1 && std::fmod(op.angle, 360.0) == 0;
+    SDL_SetTextureBlendMode(t.texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // Our angles turn counterclockwise on screen, SDL's clockwise.
     SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, -op.angle, &center, flip);
 }

@@ -55,6 +55,7 @@ private:
         SDL_Texture* texture = nullptr;  // null: a sprite that could not be read
         int w = 0, h = 0;
         unsigned long used = 0;  // the paint that last drew it
+        bool opaque = false;     // every pixel fully covered: drawn unturned, it needs no blending
     };
 
     void draw(const rt::SpriteOp& op);
@@ -83,7 +84,7 @@ private:
     void prepare(const rt::DrawList& list);
     const Texture& text_texture(const rt::FontDesc& font, int pixel_size, std::string_view text);
     Raster rasterise(const std::string& path, int w, int h) const;
-    SDL_Texture* texture_of(const std::string& path, Raster raster);  // null: told once
+    Texture texture_of(const std::string& path, Raster raster);  // no texture: told once
     SDL_Texture* upload(const std::uint32_t* argb, int w, int h);
     TTF_Font* font(const rt::FontDesc& desc, int pixel_size);
     const std::string& font_file(const rt::FontDesc& desc);
