@@ -246,8 +246,8 @@ void Session::run_window() {
     while (open && !done()) {
         if (window_->hidden()) {
             // Away from the screen the game stands still: no frames, no drawing, no spinning.
+            // What came meanwhile is read by the next frame's pump, so no edge is lost.
             window_->wait_until_shown();
-            open = window_->pump(window_input);
             last = clock::now();
             backlog = {};
             continue;

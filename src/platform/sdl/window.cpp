@@ -247,9 +247,15 @@ void Window::wait_until_shown() {
     Impl& m = *impl_;
     while (m.hidden) {
         SDL_Event e;
-        if (!SDL_WaitEvent(&e)) return;
+        if (!SDL_WaitEvent(&e)) {
+            m.hidden = false;  // no way to wait: better run on than spin here
+            return;
+        }
         m.early.push_back(e);
-        if (e.type == SDL_QUIT) return;
+        if (e.type == SDL_QUIT) {
+            m.hidden = false;  // so the next pump comes and hears it
+            return;
+        }
         if (e.type == SDL_WINDOWEVENT) m.note_visibility(nullptr);
     }
 }
