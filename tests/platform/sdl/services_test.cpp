@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "board.hpp"
@@ -26,6 +27,7 @@ protected:
         for (Uint32 id = 1; id < 256; ++id)
             if (SDL_Window* w = SDL_GetWindowFromID(id)) newest = w;
         ASSERT_NE(newest, nullptr);
+        newest_ = newest;
         SDL_GetWindowSize(newest, &ww_, &wh_);
     }
 
@@ -50,20 +52,90 @@ protected:
         e.tfinger.y = static_cast<float>(wy / wh_);
         SDL_PushEvent(&e);
     }
-    void key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    void key(Uint32 type, SDL_Keycode sym, bool repeat = false, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = type;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
         e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    }
+    void window_event(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
         SDL_PushEvent(&e);
     }
 
     rt::SpriteSet sprites_;
     std::unique_ptr<sdl::Window> window_;
+    SDL_Window* newest_ = nullptr;
     int ww_ = 0, wh_ = 0;
 };
 
+// What the window asks of the desktop's sound, recorded.
+class RecordingSound final : public sdl::DesktopSound {
+public:
+    void play(std::string_view, int, bool) override {}
+    void play_music(std::string_view, bool) override {}
+    void set_muted(bool m) override { muted_ = m; }
+    bool muted() const override { return muted_; }
+    void set_volume(int v) override { volume_ = v; }
+    int volume() const override { return volume_; }
+    void set_paused(bool p) override { paused = p; }
+    bool paused = false;
+
+private:
+    bool muted_ = false;
+    int volume_ = 100;
+};
+
 }  // namespace
+
+// The desktop's own keys act in the window and never reach the game; Escape is the back key;
+// the wheel gives a drag's length; focus and hiding pause the sound.
+TEST_F(SdlWindow, DesktopKeysWheelAndPauses) {
+    RecordingSound sound;
+    window_->attach_sound(&sound);
+    rt::InputFrame in;
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_s);
+    key(SDL_KEYDOWN, SDLK_s, true);               // a repeat toggles nothing
+    key(SDL_KEYDOWN, SDLK_s, false, KMOD_LCTRL);  // nor does Ctrl+S
+    key(SDL_KEYDOWN, SDLK_F11);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = -2;  // toward the player: down the list
+    SDL_PushEvent(&wheel);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_TRUE(in.key_down(rt::Key::back));
+    EXPECT_TRUE(sound.muted());
+    EXPECT_TRUE(window_->placement().fullscreen);
+    EXPECT_DOUBLE_EQ(in.wheel, -120);
+    EXPECT_EQ(std::count(in.key_pressed.begin(), in.key_pressed.end(), true), 1);
+
+    key(SDL_KEYDOWN, SDLK_RETURN, false, KMOD_LALT);
+    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_DOUBLE_EQ(in.wheel, 0);
+    EXPECT_FALSE(window_->placement().fullscreen);
+    EXPECT_TRUE(sound.paused);
+    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_FALSE(sound.paused);
+
+    // Hidden: paused and waiting; a close asked for meanwhile ends the wait and the loop.
+    SDL_HideWindow(newest_);
+    ASSERT_TRUE(window_->pump(in));
+    EXPECT_TRUE(window_->hidden());
+    EXPECT_TRUE(sound.paused);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    window_->wait_until_shown();
+    EXPECT_FALSE(window_->pump(in));
+    window_->attach_sound(nullptr);
+}
 
 // A still screen is drawn once; a changed picture, a moved view or an uncovered window again.
 TEST_F(SdlWindow, RedrawsOnlyWhatChanged) {
