@@ -2,7 +2,7 @@
 // display. scripts/measure-desktop runs every mode and prints the table.
 //
 //   desktop_bench bare-first-frame | game-first-frame SAVE_DIR
-//       process start to the first picture shown, then exits at once (no teardown counted)
+//       process start to the first picture shown (printed then), then closes down as usual
 //   desktop_bench bare-loop SECONDS | game-loop SECONDS SAVE_DIR | game-hidden SECONDS SAVE_DIR
 //       CPU seconds used over SECONDS of running, after start-up, and the peak RSS
 #include <SDL.h>
@@ -77,21 +77,27 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "bare-first-frame") {
         SDL_Renderer* r = nullptr;
-        bare_window(&r);
+        SDL_Window* w = bare_window(&r);
         SDL_SetRenderDrawColor(r, 0x14, 0x1b, 0x33, 255);
         SDL_RenderClear(r);
         SDL_RenderPresent(r);
         std::printf("%.1f\n", ms_since_start());
         std::fflush(stdout);
-        _exit(0);
+        SDL_DestroyRenderer(r);
+        SDL_DestroyWindow(w);
+        SDL_Quit();
+        return 0;
     }
     if (mode == "game-first-frame" && argc > 2) {
         // One frame: the launch, its picture, one step and its picture.
-        sumfall::app::Session session(game_options(argv[2], 1));
-        session.run();
-        std::printf("%.1f\n", ms_since_start());
-        std::fflush(stdout);
-        _exit(0);
+        {
+            sumfall::app::Session session(game_options(argv[2], 1));
+            session.run();
+            std::printf("%.1f\n", ms_since_start());
+            std::fflush(stdout);
+        }  // closed as the game closes: the sprite cache is written here
+        SDL_Quit();
+        return 0;
     }
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
     if (mode == "bare-loop") {

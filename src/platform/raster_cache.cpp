@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace sumfall::platform {
 
@@ -85,6 +87,9 @@ std::optional<RasterCache::Image> RasterCache::load(std::uint64_t hash, int widt
     if (!in.read(reinterpret_cast<char*>(image.pixels.data()), bytes)) return std::nullopt;
     if (in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;  // a longer file
     if (pixel_checksum(image.pixels.data(), image.pixels.size()) != h.checksum) return std::nullopt;
+    std::error_code ec;  // a use: trim() keeps the file longest
+    std::filesystem::last_write_time(file_name(hash, width, height),
+                                     std::filesystem::file_time_type::clock::now(), ec);
     return image;
 }
 
@@ -120,6 +125,31 @@ void RasterCache::store(std::uint64_t hash, int width, int height, const Image& 
     }
     std::filesystem::rename(temporary, file, ec);
     if (ec) std::filesystem::remove(temporary, ec);
+}
+
+void RasterCache::trim(std::uintmax_t max_bytes) const {
+    if (folder_.empty()) return;
+    struct Entry {
+        std::filesystem::file_time_type used;
+        std::uintmax_t bytes;
+        std::filesystem::path path;
+    };
+    std::vector<Entry> files;
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+        if (entry.path().extension() != ".px" || !entry.is_regular_file(ec)) continue;
+        const auto bytes = entry.file_size(ec);
+        if (ec) continue;
+        files.push_back({entry.last_write_time(ec), bytes, entry.path()});
+        total += bytes;
+    }
+    std::sort(files.begin(), files.end(),
+              [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    for (const Entry& f : files) {
+        if (total <= max_bytes) break;
+        if (std::filesystem::remove(f.path, ec)) total -= f.bytes;
+    }
 }
 
 }  // namespace sumfall::platform

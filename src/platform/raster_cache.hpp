@@ -34,6 +34,10 @@ public:
     // A failure is silent: the cache is only a shortcut.
     void store(std::uint64_t hash, int width, int height, const Image& image) const;
 
+    // Removes the least recently used files until the folder holds at most `max_bytes` of
+    // them. A load counts as a use.
+    void trim(std::uintmax_t max_bytes) const;
+
     const std::string& folder() const { return folder_; }
     std::string file_name(std::uint64_t hash, int width, int height) const;
 

@@ -24,6 +24,8 @@ constexpr std::size_t sprite_cache_bound = 1024;
 constexpr std::size_t text_cache_bound = 512;
 constexpr int max_texture_side = 4096;
 constexpr std::size_t max_raster_helpers = 7;
+constexpr Uint64 scale_settles_ms = 1000;
+constexpr std::uintmax_t disk_cache_bytes = 64ull << 20;
 
 Uint8 alpha_byte(double alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
@@ -59,11 +61,13 @@ Painter::Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::stri
       sprites_(sprites),
       asset_dir_(std::move(asset_dir)),
       disk_cache_(std::move(cache_folder)) {
+    disk_cache_.trim(disk_cache_bytes);
     if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     ttf_ready_ = true;
 }
 
 Painter::~Painter() {
+    store_pending();
     drop_textures();
     if (ttf_ready_) TTF_Quit();
 }
@@ -94,6 +98,8 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
                     const Geometry& geometry) {
     if (geometry.scale != cached_scale_) {
         drop_textures();
+        pending_.clear();
+        scale_since_ = SDL_GetTicks64();
         cached_scale_ = geometry.scale;
     }
     geo_ = geometry;
@@ -115,6 +121,12 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
 
     trim(sprite_cache_, sprite_cache_bound);
     trim(text_cache_, text_cache_bound);
+    if (!pending_.empty() && SDL_GetTicks64() - scale_since_ >= scale_settles_ms) store_pending();
+}
+
+void Painter::store_pending() {
+    for (const Raster& r : pending_) disk_cache_.store(r.hash, r.w, r.h, *r.image);
+    pending_.clear();
 }
 
 // --- sprites ----------------------------------------------------------------------------
@@ -212,6 +224,7 @@ Painter::Texture Painter::texture_of(const std::string& path, Raster raster) {
     t.h = image.height;
     t.opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
                            [](std::uint32_t argb) { return (argb >> 24) == 0xff; });
+    if (raster.rasterised && !disk_cache_.folder().empty()) pending_.push_back(std::move(raster));
     return t;
 }
 
@@ -226,8 +239,10 @@ Painter::Raster Painter::rasterise(const std::string& path, int w, int h) const 
     buf << in.rdbuf();
     const std::string svg = buf.str();
 
-    const std::uint64_t hash = content_hash(svg);
-    if ((out.image = disk_cache_.load(hash, w, h))) return out;
+    out.hash = content_hash(svg);
+    out.w = w;
+    out.h = h;
+    if ((out.image = disk_cache_.load(out.hash, w, h))) return out;
 
     SDL_ClearError();  // so a failure below names its own cause
     SDL_RWops* file = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
@@ -251,8 +266,8 @@ Painter::Raster Painter::rasterise(const std::string& path, int w, int h) const 
             image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(argb->w),
             static_cast<const Uint8*>(argb->pixels) + y * argb->pitch, row_bytes);
     SDL_FreeSurface(argb);
-    disk_cache_.store(hash, w, h, image);
     out.image = std::move(image);
+    out.rasterised = true;
     return out;
 }
 

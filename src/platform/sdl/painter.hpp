@@ -3,8 +3,10 @@
 //
 // Sprites are rasterised when a paint first draws them, at the size it draws them; with a
 // cache folder the pixels are kept on disk too, keyed by the SVG's content and the size, so
-// the next start loads them. A sprite file that is missing or unreadable is said once on
-// stderr and left out; a font family that is missing is said once and its fallback stands in.
+// the next start loads them. They are written once the scale has held for a second (and when
+// the painter goes), so dragging a window's edge writes no sprites for the sizes it passes. A
+// sprite file that is missing or unreadable is said once on stderr and left out; a font family that
+// is missing is said once and its fallback stands in.
 #pragma once
 
 #include <SDL.h>
@@ -76,7 +78,11 @@ private:
     struct Raster {
         std::optional<RasterCache::Image> image;
         std::string error;
+        bool rasterised = false;  // made now, not loaded: the disk cache wants it
+        std::uint64_t hash = 0;
+        int w = 0, h = 0;  // the size asked for: the cache's key
     };
+    void store_pending();
 
     std::optional<SpriteKey> sprite_key(const rt::SpriteOp& op) const;  // none: nothing to draw
     std::string sprite_path(const SpriteKey& k) const;
@@ -97,6 +103,8 @@ private:
     FontFiles font_files_;
     bool ttf_ready_ = false;
     RasterCache disk_cache_;
+    std::vector<Raster> pending_;              // rasterised at the current scale, not yet on disk
+    Uint64 scale_since_ = 0;                   // when the current scale began (SDL ticks)
     std::set<std::string, std::less<>> told_;  // missing files and families already reported
 
     Geometry geo_;

@@ -1,4 +1,6 @@
 // The SDL renderer through its offscreen screenshot: placement, colours, text centring, fonts.
+#include "platform/sdl/painter.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -13,7 +15,6 @@
 
 #include "platform/raster_cache.hpp"
 #include "platform/sdl/fonts.hpp"
-#include "platform/sdl/painter.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
 namespace fs = std::filesystem;
@@ -268,6 +269,32 @@ TEST_F(SdlRender, SpriteCacheIsLoadedAndNeverTrusted) {
     // A cache "folder" that is a file: no cache, same picture.
     std::ofstream(dir_ / "plain_file") << "x";
     EXPECT_RGB(paint(dir_ / "plain_file"), 240, 400, 255, 255, 255);
+}
+
+// Sizes a window passes through while its edge is dragged are not written to the disk: only
+// the one it settles on, when the painter goes.
+TEST_F(SdlRender, SpriteCacheKeepsOnlyTheSizeSettledOn) {
+    const fs::path cache = dir_ / "cache";
+    rt::DrawList list;
+    list.ops.push_back(rt::SpriteOp{"spr_square", 0, 240, 400});
+    list.ops.push_back(rt::SpriteOp{"spr_arrow", 0, 100, 100});
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 1600, 32, SDL_PIXELFORMAT_RGBA32);
+    surfaces_.emplace_back(surface, SDL_FreeSurface);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    {
+        platform::sdl::Painter painter(renderer, sprites_, dir_.string(), cache.string());
+        for (int width : {480, 500, 520, 540, 960})
+            painter.paint(list, 0, 0, platform::sdl::Geometry::fit(width, width * 5 / 3));
+        EXPECT_FALSE(fs::exists(cache));
+    }
+    SDL_DestroyRenderer(renderer);
+    std::vector<std::string> sizes;  // the part of each name after the content hash
+    for (const auto& entry : fs::directory_iterator(cache)) {
+        const std::string name = entry.path().filename().string();
+        sizes.push_back(name.substr(name.find('-')));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::string>{"-80x40.px", "-80x80.px"}));
 }
 
 TEST_F(SdlRender, UnwritablePngIsReportedNotThrown) {
