@@ -30,9 +30,14 @@ CommandRun run(const std::string& args) {
     return r;
 }
 
-// --help lists every option of the README's table, and no other; --version says the version.
+// --help lists every option of the README's command-line table, and no other; --version says the
+// version.
 TEST(CommandLine, HelpListsTheReadmesOptionsAndVersionTheVersion) {
-    const std::string readme = test::read_text(SUMFALL_SOURCE_DIR "/README.md");
+    // The game's own section of the README, up to the next heading of its level.
+    const std::string whole = test::read_text(SUMFALL_SOURCE_DIR "/README.md");
+    const auto from = whole.find("\n## Command line");
+    ASSERT_NE(from, std::string::npos);
+    const std::string readme = whole.substr(from, whole.find("\n## ", from + 1) - from);
     const std::regex option("(-{1,2}[a-z][a-z-]*)");
     std::set<std::string> documented;
     const std::regex row("\\n\\| `(-[^|]*)\\|");
