@@ -115,7 +115,9 @@ struct Window::Impl {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<Painter> painter;
     bool video_started = false;
-    std::vector<rt::DrawOp> shown;  // the picture on the screen now, and its view
+    // The picture on the screen now, and its view: a copy with texts of its own, since the
+    // game's next list reuses the storage of this one's texts.
+    rt::DrawList shown;
     double shown_x = 0, shown_y = 0;
     bool must_redraw = true;  // resized, uncovered or never drawn
     bool hidden = false, focused = true, fullscreen = false;
@@ -400,11 +402,11 @@ bool Window::pump(rt::InputFrame& in) {
 bool Window::present(const rt::DrawList& list, double view_x, double view_y) {
     Impl& m = *impl_;
     if (m.hidden) return false;
-    if (!m.must_redraw && view_x == m.shown_x && view_y == m.shown_y && list.ops == m.shown)
+    if (!m.must_redraw && view_x == m.shown_x && view_y == m.shown_y && list.ops == m.shown.ops)
         return false;
     m.painter->paint(list, view_x, view_y, m.geometry());
     SDL_RenderPresent(m.renderer);
-    m.shown = list.ops;
+    m.shown = list;
     m.shown_x = view_x;
     m.shown_y = view_y;
     m.must_redraw = false;

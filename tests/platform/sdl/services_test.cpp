@@ -155,6 +155,15 @@ TEST_F(SdlWindow, RedrawsOnlyWhatChanged) {
     SDL_PushEvent(&exposed);
     ASSERT_TRUE(window_->pump(in));
     EXPECT_TRUE(window_->present(list, 0, 10));
+    // The next frame's list reuses the same text storage: a value that changes in place
+    // ("5" to "6") is a changed picture all the same.
+    list.clear();
+    list.ops.emplace_back(rt::TextOp{list.keep("5"), nullptr, 20, 20});
+    EXPECT_TRUE(window_->present(list, 0, 10));
+    list.clear();
+    list.ops.emplace_back(rt::TextOp{list.keep("6"), nullptr, 20, 20});
+    EXPECT_TRUE(window_->present(list, 0, 10));
+    EXPECT_FALSE(window_->present(list, 0, 10));
 }
 
 // A flick whose press and moves come within one frame, from the mouse and from a finger: the
