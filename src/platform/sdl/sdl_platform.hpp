@@ -16,6 +16,9 @@
 #include "runtime/input.hpp"
 #include "runtime/sprites.hpp"
 
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
 namespace sumfall::platform::sdl {
 
 inline constexpr int view_width = 480;
@@ -89,6 +92,10 @@ public:
     bool present(const rt::DrawList& list, double view_x, double view_y);
 
 private:
+    // One event into the frame's input; false for a quit.
+    bool handle(const SDL_Event& e, rt::InputFrame& in);
+    void key_down(const SDL_KeyboardEvent& key, rt::InputFrame& in);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     DesktopSound* sound_ = nullptr;

@@ -186,6 +186,65 @@ struct Window::Impl {
         return SDL_PollEvent(&e) != 0;
     }
 
+    void window_event(Uint8 event, rt::InputFrame& in) {
+        switch (event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                let_go(in);
+                focused = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused = true;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                must_redraw = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the finger events stand
+    // for them.
+    void mouse(const SDL_Event& e, rt::InputFrame& in) {
+        if (e.type == SDL_MOUSEMOTION) {
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                pointer(at(PointerKind::move, e.motion.x, e.motion.y), in);
+            return;
+        }
+        if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) return;
+        const PointerKind kind =
+            e.type == SDL_MOUSEBUTTONDOWN ? PointerKind::press : PointerKind::release;
+        pointer(at(kind, e.button.x, e.button.y), in);
+    }
+
+    // One finger drives the pointer; others are ignored until it lifts.
+    void finger_event(Uint32 type, const SDL_TouchFingerEvent& f, rt::InputFrame& in) {
+        if (type == SDL_FINGERDOWN && !finger_down) {
+            finger_down = true;
+            finger = f.fingerId;
+        } else if (!finger_down || f.fingerId != finger) {
+            return;
+        }
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        const PointerKind kind = type == SDL_FINGERDOWN ? PointerKind::press
+                                 : type == SDL_FINGERUP ? PointerKind::release
+                                                        : PointerKind::move;
+        if (kind == PointerKind::release) finger_down = false;
+        pointer(at(kind, f.x * ww, f.y * wh), in);
+    }
+
+    // Window units per view unit, so a drag in window units can be turned into view units.
+    double window_scale() const {
+        int ww = 1, wh = 1, ow = 1, oh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        return geometry().scale * ww / std::max(ow, 1);
+    }
+
     // A window that loses focus mid-drag never hears the button go up: let go for it.
     void let_go(rt::InputFrame& in) {
         if (!down) return;
@@ -293,110 +352,69 @@ bool Window::pump(rt::InputFrame& in) {
     in.key_pressed.fill(false);
     in.key_released.fill(false);
     in.wheel = 0;
-
     Impl& m = *impl_;
     m.frames.start_frame(in);
-
     bool open = true;
     SDL_Event e;
-    while (m.next_event(e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                open = false;
-                break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        m.let_go(in);
-                        m.focused = false;
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        m.focused = true;
-                        break;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        m.must_redraw = true;
-                        break;
-                    default:
-                        break;
-                }
-                m.note_visibility(sound_);
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-            case SDL_RENDER_DEVICE_RESET:
-                m.must_redraw = true;
-                break;
-            case SDL_KEYDOWN: {
-                const SDL_Keycode sym = e.key.keysym.sym;
-                const Uint16 mod = e.key.keysym.mod;
-                if (e.key.repeat) break;
-                if (sym == SDLK_F11 ||
-                    ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
-                    toggle_fullscreen();
-                } else if (sym == SDLK_s && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
-                    if (sound_) sound_->set_muted(!sound_->muted());
-                } else if (int k = key_index(sym); k >= 0) {
-                    in.key_pressed[static_cast<std::size_t>(k)] = true;
-                }
-                break;
-            }
-            case SDL_KEYUP:
-                if (int k = key_index(e.key.keysym.sym); k >= 0)
-                    in.key_released[static_cast<std::size_t>(k)] = true;
-                break;
-            // Touches also arrive as mouse events marked SDL_TOUCH_MOUSEID; the finger events
-            // stand for them.
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                    m.pointer(m.at(PointerKind::press, e.button.x, e.button.y), in);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                    m.pointer(m.at(PointerKind::release, e.button.x, e.button.y), in);
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID)
-                    m.pointer(m.at(PointerKind::move, e.motion.x, e.motion.y), in);
-                break;
-            case SDL_MOUSEWHEEL: {
-                // Turned away from the player the wheel pulls the content down, as a drag down.
-                const double notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
-                                           ? -e.wheel.preciseY
-                                           : e.wheel.preciseY;
-                in.wheel += notches * wheel_notch;
-                break;
-            }
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                // One finger drives the pointer; others are ignored until it lifts.
-                if (e.type == SDL_FINGERDOWN && !m.finger_down) {
-                    m.finger_down = true;
-                    m.finger = e.tfinger.fingerId;
-                } else if (!m.finger_down || e.tfinger.fingerId != m.finger) {
-                    break;
-                }
-                int ww = 1, wh = 1;
-                SDL_GetWindowSize(m.window, &ww, &wh);
-                const PointerKind kind = e.type == SDL_FINGERDOWN ? PointerKind::press
-                                         : e.type == SDL_FINGERUP ? PointerKind::release
-                                                                  : PointerKind::move;
-                if (kind == PointerKind::release) m.finger_down = false;
-                m.pointer(m.at(kind, e.tfinger.x * ww, e.tfinger.y * wh), in);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    // Window units per view unit, so a drag in window units can be turned into view units.
-    int ww = 1, wh = 1, ow = 1, oh = 1;
-    SDL_GetWindowSize(m.window, &ww, &wh);
-    SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
-    in.window_scale = m.geometry().scale * ww / std::max(ow, 1);
+    while (m.next_event(e)) open = handle(e, in) && open;
+    in.window_scale = m.window_scale();
     return open;
+}
+
+bool Window::handle(const SDL_Event& e, rt::InputFrame& in) {
+    Impl& m = *impl_;
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            m.window_event(e.window.event, in);
+            m.note_visibility(sound_);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            m.must_redraw = true;
+            break;
+        case SDL_KEYDOWN:
+            key_down(e.key, in);
+            break;
+        case SDL_KEYUP:
+            if (int k = key_index(e.key.keysym.sym); k >= 0)
+                in.key_released[static_cast<std::size_t>(k)] = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+            m.mouse(e, in);
+            break;
+        case SDL_MOUSEWHEEL: {
+            // Turned away from the player the wheel pulls the content down, as a drag down.
+            const double notches =
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+            in.wheel += notches * wheel_notch;
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            m.finger_event(e.type, e.tfinger, in);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void Window::key_down(const SDL_KeyboardEvent& key, rt::InputFrame& in) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const Uint16 mod = key.keysym.mod;
+    if (key.repeat) return;
+    if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT))) {
+        toggle_fullscreen();
+    } else if (sym == SDLK_s && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+        if (sound_) sound_->set_muted(!sound_->muted());
+    } else if (int k = key_index(sym); k >= 0) {
+        in.key_pressed[static_cast<std::size_t>(k)] = true;
+    }
 }
 
 bool Window::present(const rt::DrawList& list, double view_x, double view_y) {
