@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/options.hpp"
+#include "platform/numbers.hpp"
 
 namespace sumfall::app {
 
@@ -43,8 +44,10 @@ std::string_view rest_after(std::string_view line, std::string_view word) {
 constexpr double max_position = 1e6;
 
 bool to_position(std::string_view s, double& v) {
-    auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return err == std::errc{} && end == s.data() + s.size() && std::fabs(v) <= max_position;
+    const auto value = platform::number_value(s);
+    if (!value || std::fabs(*value) > max_position) return false;
+    v = *value;
+    return true;
 }
 
 bool to_frame(std::string_view s, unsigned long& v) {

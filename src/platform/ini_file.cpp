@@ -1,6 +1,8 @@
 // IniFile: SimpleIni in UTF-8 mode over one file at a time, stored atomically on close.
 #include "platform/ini_file.hpp"
 
+#include "platform/numbers.hpp"
+
 // Header-only use: narrow chars holding UTF-8 need no converter library.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -11,8 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -265,11 +265,7 @@ std::optional<double> ini_number_value(std::string_view text) {
         text = trim_blanks(text.substr(1, text.size() - 2));
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
-    double v = 0;
-    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (err != std::errc{} || end != text.data() + text.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return number_value(text);
 }
 
 double IniFile::read_real(std::string_view section, std::string_view key, double fallback) {
@@ -350,11 +346,8 @@ void IniFile::remove_leftovers(std::string_view file) {
 }
 
 std::string ini_number_text(double value) {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.0e15)
-        return std::to_string(static_cast<long long>(value));
-    char buf[64];
-    auto [end, err] = std::to_chars(buf, buf + sizeof buf, value);
-    return err == std::errc{} ? std::string(buf, end) : std::string("0");
+    std::string text = number_text(value);
+    return text.empty() ? "0" : text;
 }
 
 }  // namespace sumfall::platform

@@ -1,9 +1,10 @@
 // The JSON writer's strings and numbers.
 #include "platform/json.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "platform/numbers.hpp"
 
 namespace sumfall::platform {
 
@@ -91,13 +92,7 @@ void json_number(std::string& out, double v) {
         out += "null";
         return;
     }
-    if (v == std::floor(v) && std::fabs(v) < 9.0e15) {
-        out += std::to_string(static_cast<long long>(v));  // also turns -0 into 0
-        return;
-    }
-    char buf[64];
-    auto [end, err] = std::to_chars(buf, buf + sizeof buf, v);  // shortest exact form
-    out.append(buf, err == std::errc{} ? end : buf);
+    out += number_text(v);  // also turns -0 into 0
 }
 
 }  // namespace sumfall::platform
