@@ -1,4 +1,4 @@
-// The session: services, launch, the frame loop (headless or fixed-step in a window), trace.
+// The session: services, launch, the headless frame loop and the trace.
 #include "app/session.hpp"
 
 #include <cerrno>
@@ -9,16 +9,11 @@
 #include <iostream>
 #include <random>
 #include <stdexcept>
-#include <thread>
 
 #include "app/screens.hpp"
 #include "app/text.hpp"
-#include "platform/analytics_file.hpp"
-#include "platform/desktop_settings.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ini_file.hpp"
-#include "platform/sdl/desktop_ads.hpp"
-#include "platform/sdl/sdl_platform.hpp"
 #include "platform/user_folders.hpp"
 #include "state/save.hpp"
 
@@ -102,43 +97,9 @@ Session::Session(Options options, SessionExtras extras)
     ads_ = ads.get();
     if (options_.headless) {
         services_ = platform::headless::make_services(std::move(ini));
+        services_.ads = std::move(ads);
     } else {
-        platform::IniFile settings_file(save_dir_);
-        settings_ = platform::load_desktop_settings(settings_file);
-        platform::sdl::WindowSetup setup;
-        setup.placement = settings_.window;
-        setup.icon_svg = asset_dir_ + "/sumfall.svg";
-        if (const std::string cache = platform::user_cache_folder(); !cache.empty())
-            setup.cache_folder = cache + "sprites/";
-        window_ = std::make_unique<platform::sdl::Window>(*sprites_, asset_dir_, std::move(setup));
-        auto sound = platform::sdl::make_sound();
-        sound->set_volume(settings_.volume);
-        sound->set_muted(settings_.muted);
-        window_->attach_sound(sound.get());
-        desktop_sound_ = sound.get();
-        services_.sound = std::move(sound);
-        services_.ini = std::move(ini);
-        services_.device = platform::sdl::make_device();
-        services_.links = platform::sdl::make_links();
-        std::string analytics_error;
-        services_.analytics =
-            platform::make_analytics_file(save_dir_, SUMFALL_ANALYTICS_FILE, &analytics_error);
-        if (!analytics_error.empty()) std::cerr << error_line(analytics_error);
-        network_ = platform::sdl::make_network();
-    }
-    services_.ads = std::move(ads);
-    // A window shows the desktop house ads (none when the build turned ads off); a replayed
-    // script keeps the headless twin, so the script's ad status still holds.
-    if (window_ && !has_script_) {
-        spare_ads_ = std::move(services_.ads);
-        if (auto desktop = platform::sdl::make_desktop_ads(*sprites_, *services_.links)) {
-            desktop_ads_ = desktop.get();
-            services_.device =
-                platform::sdl::make_ad_display(std::move(services_.device), *desktop);
-            services_.ads = std::move(desktop);
-        } else {
-            services_.ads = std::make_unique<platform::sdl::NoAds>();
-        }
+        open_window(std::move(ads), std::move(ini));
     }
 
     game_ = std::make_unique<Game>(services_, *sprites_, seed_);
@@ -147,9 +108,7 @@ Session::Session(Options options, SessionExtras extras)
     launch();
 }
 
-Session::~Session() {
-    if (window_) window_->attach_sound(nullptr);
-}
+Session::~Session() = default;
 
 void Session::launch() {
     Game& g = *game_;
@@ -231,76 +190,6 @@ int Session::run() {
     }
     if (!options_.screenshot.empty()) screenshot();
     return 0;
-}
-
-void Session::run_window() {
-    using clock = std::chrono::steady_clock;
-    constexpr auto tick = std::chrono::nanoseconds(1'000'000'000 / 60);
-    // After a stall (a dragged window, a debugger) run a few frames, not the whole backlog.
-    constexpr auto max_backlog = 5 * tick;
-
-    rt::InputFrame window_input;  // the pump keeps the pointer state from frame to frame
-    auto last = clock::now();
-    clock::duration backlog{};
-    bool open = true;
-    while (open && !done()) {
-        if (window_->hidden()) {
-            // Away from the screen the game stands still: no frames, no drawing, no spinning.
-            // What came meanwhile is read by the next frame's pump, so no edge is lost.
-            window_->wait_until_shown();
-            last = clock::now();
-            backlog = {};
-            continue;
-        }
-        const auto now = clock::now();
-        backlog = std::min<clock::duration>(backlog + (now - last), max_backlog);
-        last = now;
-        while (open && backlog >= tick && !done()) {
-            backlog -= tick;
-            open = window_->pump(window_input);
-            if (!open) break;
-            if (has_script_) {
-                step();  // a replayed script drives the game; the window only shows it
-            } else {
-                window_input.online = network_->connected();
-                // The window's input carries over frames; the ads filter this frame's copy.
-                rt::InputFrame input = window_input;
-                if (desktop_ads_) desktop_ads_->filter_input(input);
-                step(input);
-            }
-        }
-        // The ads draw over the game's picture for this present only.
-        rt::DrawList& picture = game_->world.draw_list();
-        const auto game_ops = static_cast<std::ptrdiff_t>(picture.ops.size());
-        if (desktop_ads_) desktop_ads_->append_overlay(picture);
-        window_->present(picture, picture.view_x, picture.view_y);
-        picture.ops.erase(picture.ops.begin() + game_ops, picture.ops.end());
-        // Vsync already paced the present; without it, sleep rather than spin.
-        const auto spare = tick - backlog - (clock::now() - last);
-        if (spare > std::chrono::milliseconds(2))
-            std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));
-    }
-    remember_desktop();
-}
-
-void Session::remember_desktop() {
-    settings_.window = window_->placement();
-    settings_.muted = desktop_sound_->muted();
-    settings_.volume = desktop_sound_->volume();
-    platform::IniFile file(save_dir_);
-    if (!platform::store_desktop_settings(file, settings_))
-        std::cerr << "sumfall: cannot store the window's settings in "
-                  << (std::filesystem::path(save_dir_) / platform::desktop_settings_file).string()
-                  << "\n";
-}
-
-void Session::screenshot() {
-    std::string error;
-    if (!platform::sdl::save_screenshot(draw_list(), draw_list().view_x, draw_list().view_y,
-                                        *sprites_, asset_dir_, options_.screenshot, 1.0, &error))
-        throw std::runtime_error(
-            "--screenshot: " +
-            (error.empty() ? "cannot write '" + options_.screenshot + "'" : error));
 }
 
 }  // namespace sumfall::app

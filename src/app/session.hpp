@@ -15,7 +15,6 @@
 #include "app/options.hpp"
 #include "app/script.hpp"
 #include "app/trace.hpp"
-#include "platform/desktop_settings.hpp"
 #include "platform/headless/headless_services.hpp"
 #include "platform/services.hpp"
 #include "runtime/sprites.hpp"
@@ -24,11 +23,6 @@
 namespace sumfall::platform {
 class FolderLock;
 }
-namespace sumfall::platform::sdl {
-class Window;
-class DesktopAds;
-class DesktopSound;
-}  // namespace sumfall::platform::sdl
 
 namespace sumfall::app {
 
@@ -81,6 +75,14 @@ private:
     bool advance(const rt::InputFrame& input);
     void write_trace();
     bool done() const;
+    // The window side lives in session_window.cpp (SDL) or session_node.cpp (the web build's
+    // command line, which has none), so the headless session builds without SDL.
+    struct WindowSide;
+    struct WindowSideDeleter {
+        void operator()(WindowSide* side) const;
+    };
+    void open_window(std::unique_ptr<platform::AdService> twin,
+                     std::unique_ptr<platform::IniStorage> ini);
     void run_window();
     void remember_desktop();  // the window's place, fullscreen and the sound, for next time
     void screenshot();
@@ -98,14 +100,11 @@ private:
     std::optional<TraceWriter> trace_;
 
     std::unique_ptr<platform::FolderLock> folder_lock_;  // held for the session's life
-    std::unique_ptr<platform::sdl::Window> window_;
-    platform::DesktopSettings settings_;
-    platform::sdl::DesktopSound* desktop_sound_ = nullptr;  // in services_, with a window
-    std::unique_ptr<platform::Network> network_;
     platform::Services services_;
     platform::headless::HeadlessAds* ads_ = nullptr;
-    std::unique_ptr<platform::AdService> spare_ads_;    // the twin, while desktop ads serve
-    platform::sdl::DesktopAds* desktop_ads_ = nullptr;  // in services_; null without them
+    // Null when headless. Declared after the services, so it goes first and lets go of the
+    // sound while the sound still stands.
+    std::unique_ptr<WindowSide, WindowSideDeleter> window_;
     std::unique_ptr<Game> game_;
     unsigned long frame_ = 0;
 };
