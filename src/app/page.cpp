@@ -1,0 +1,222 @@
+// The game in a web page: the page's requestAnimationFrame drives fixed 60 Hz steps of one
+// Game with the browser services, and the input the page hands over becomes the frames'
+// input. The page holds the Page by the handle page_start returns; nothing here is global.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "app/trace.hpp"
+#include "platform/ini_file.hpp"
+#include "platform/sdl/desktop_ads.hpp"
+#include "platform/web/web_platform.hpp"
+#include "state/game.hpp"
+
+namespace sumfall::app {
+
+namespace {
+
+namespace web = platform::web;
+
+constexpr double step_ms = 1000.0 / 60;
+// After a stall (a busy phone, a debugger) run a few steps, not the whole backlog.
+constexpr double max_backlog_ms = 5 * step_ms;
+constexpr const char* save_folder = "sumfall";
+
+enum class PointerKind { press = 0, move = 1, release = 2 };
+
+struct PointerAction {
+    PointerKind kind;
+    double x, y, window_y;  // view units, CSS pixels
+};
+
+struct KeyAction {
+    std::size_t key;
+    bool down;
+};
+
+}  // namespace
+
+class Page {
+public:
+    Page(rt::SpriteSet sprites, std::uint64_t seed, bool test_mode)
+        : sprites_(std::move(sprites)), painter_(sprites_), test_mode_(test_mode) {
+        services_.sound = web::make_sound();
+        services_.ini =
+            std::make_unique<platform::IniFile>(save_folder, web::local_storage_files());
+        services_.device = web::make_device();
+        services_.links = web::make_links();
+        services_.analytics = web::make_analytics(
+            *SUMFALL_ANALYTICS_FILE ? std::string(save_folder) + "/" + SUMFALL_ANALYTICS_FILE : "");
+        if (auto ads = platform::sdl::make_desktop_ads(sprites_)) {
+            ads_ = ads.get();
+            services_.device = platform::sdl::make_ad_display(std::move(services_.device), *ads);
+            services_.ads = std::move(ads);
+        } else {
+            services_.ads = std::make_unique<platform::sdl::NoAds>();
+        }
+        game_ = std::make_unique<Game>(services_, sprites_, seed);
+        game_->world.start("menu");
+    }
+
+    // One animation frame: the game steps that the time since the last one asks for, then
+    // the picture. Returns the number of steps run.
+    int frame(double now_ms) {
+        if (last_ms_ < 0) last_ms_ = now_ms - step_ms;  // the first frame runs one step
+        backlog_ms_ = std::min(backlog_ms_ + std::max(0.0, now_ms - last_ms_), max_backlog_ms);
+        last_ms_ = now_ms;
+        int steps = 0;
+        while (backlog_ms_ >= step_ms && !game_->world.ended()) {
+            backlog_ms_ -= step_ms;
+            step();
+            ++steps;
+        }
+        paint();
+        return steps;
+    }
+
+    // A hidden tab runs nothing; coming back it goes on where it was, without a backlog.
+    void pause() { last_ms_ = -1, backlog_ms_ = 0; }
+
+    void resize(int w_px, int h_px, double css_per_px) {
+        canvas_w_ = std::max(1, w_px);
+        canvas_h_ = std::max(1, h_px);
+        css_per_px_ = css_per_px > 0 ? css_per_px : 1;
+        painter_.invalidate();
+    }
+
+    // Canvas device pixels -> view units, as the desktop window maps the mouse.
+    void pointer(PointerKind kind, double x_px, double y_px) {
+        const web::Geometry g = web::Geometry::fit(canvas_w_, canvas_h_);
+        const PointerAction a{kind, (x_px - g.left) / g.scale, (y_px - g.top) / g.scale,
+                              y_px * css_per_px_};
+        // Strict press / release turns: a second finger or a stray release changes nothing.
+        if ((kind == PointerKind::press && down_) || (kind == PointerKind::release && !down_))
+            return;
+        if (kind != PointerKind::move) down_ = kind == PointerKind::press;
+        pointer_queue_.push_back(a);
+    }
+
+    void key(std::size_t k, bool down) {
+        if (k < static_cast<std::size_t>(rt::Key::count)) key_queue_.push_back({k, down});
+    }
+
+    void set_online(bool online) { input_.online = online; }
+    void image_loaded() { painter_.invalidate(); }
+
+    // The trace line of the latest frame (test pages only).
+    const char* trace() {
+        if (!test_mode_) return "";
+        trace_ = trace_line(*game_, frame_, false);
+        return trace_.c_str();
+    }
+
+    bool ended() const { return game_->world.ended(); }
+
+private:
+    // A press and a release never share a frame, and neither do two actions of one key:
+    // the later one waits for the next frame, and so does everything after it.
+    void take_input() {
+        input_.pressed = input_.released = false;
+        input_.key_pressed.fill(false);
+        input_.key_released.fill(false);
+        while (!pointer_queue_.empty()) {
+            const PointerAction& a = pointer_queue_.front();
+            if ((a.kind == PointerKind::press && input_.released) ||
+                (a.kind == PointerKind::release && input_.pressed))
+                break;
+            input_.x = a.x;
+            input_.y = a.y;
+            input_.window_y = a.window_y;
+            if (a.kind == PointerKind::press) input_.pressed = input_.held = true;
+            if (a.kind == PointerKind::release) {
+                input_.released = true;
+                input_.held = false;
+            }
+            pointer_queue_.pop_front();
+        }
+        std::array<bool, static_cast<std::size_t>(rt::Key::count)> seen{};
+        while (!key_queue_.empty() && !seen[key_queue_.front().key]) {
+            const KeyAction k = key_queue_.front();
+            seen[k.key] = true;
+            (k.down ? input_.key_pressed : input_.key_released)[k.key] = true;
+            key_queue_.pop_front();
+        }
+        input_.window_scale = web::Geometry::fit(canvas_w_, canvas_h_).scale * css_per_px_;
+    }
+
+    void step() {
+        take_input();
+        ++frame_;
+        rt::InputFrame input = input_;
+        if (ads_) ads_->filter_input(input);
+        services_.ads->tick(frame_);
+        game_->world.run_frame(input);
+    }
+
+    void paint() {
+        // The ads draw over the game's picture for this paint only.
+        rt::DrawList& picture = game_->world.draw_list();
+        const auto game_ops = static_cast<std::ptrdiff_t>(picture.ops.size());
+        if (ads_) ads_->append_overlay(picture);
+        painter_.present(picture, canvas_w_, canvas_h_);
+        picture.ops.erase(picture.ops.begin() + game_ops, picture.ops.end());
+    }
+
+    rt::SpriteSet sprites_;
+    web::CanvasPainter painter_;
+    bool test_mode_;
+    platform::Services services_;
+    platform::sdl::DesktopAds* ads_ = nullptr;
+    std::unique_ptr<Game> game_;
+    unsigned long frame_ = 0;
+    double last_ms_ = -1, backlog_ms_ = 0;
+    int canvas_w_ = web::view_width, canvas_h_ = web::view_height;
+    double css_per_px_ = 1;
+    rt::InputFrame input_;
+    bool down_ = false;
+    std::deque<PointerAction> pointer_queue_;
+    std::deque<KeyAction> key_queue_;
+    std::string trace_;
+};
+
+}  // namespace sumfall::app
+
+// The page's calls. page_start returns null, and logs why, when the manifest is bad.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE sumfall::app::Page* page_start(const char* manifest, double seed,
+                                                    int test_mode) {
+    try {
+        auto sprites = sumfall::rt::SpriteSet::parse(manifest, "assets/sprites.txt");
+        return new sumfall::app::Page(std::move(sprites), static_cast<std::uint64_t>(seed),
+                                      test_mode != 0);
+    } catch (const std::exception& e) {
+        emscripten_log(EM_LOG_ERROR, "sumfall: %s", e.what());
+        return nullptr;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int page_frame(sumfall::app::Page* p, double now_ms) {
+    return p->frame(now_ms);
+}
+EMSCRIPTEN_KEEPALIVE void page_pause(sumfall::app::Page* p) { p->pause(); }
+EMSCRIPTEN_KEEPALIVE void page_resize(sumfall::app::Page* p, int w, int h, double css_per_px) {
+    p->resize(w, h, css_per_px);
+}
+EMSCRIPTEN_KEEPALIVE void page_pointer(sumfall::app::Page* p, int kind, double x, double y) {
+    p->pointer(static_cast<sumfall::app::PointerKind>(std::clamp(kind, 0, 2)), x, y);
+}
+EMSCRIPTEN_KEEPALIVE void page_key(sumfall::app::Page* p, int key, int down) {
+    if (key >= 0) p->key(static_cast<std::size_t>(key), down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void page_online(sumfall::app::Page* p, int online) {
+    p->set_online(online != 0);
+}
+EMSCRIPTEN_KEEPALIVE void page_image_loaded(sumfall::app::Page* p) { p->image_loaded(); }
+EMSCRIPTEN_KEEPALIVE const char* page_trace(sumfall::app::Page* p) { return p->trace(); }
+EMSCRIPTEN_KEEPALIVE int page_ended(sumfall::app::Page* p) { return p->ended(); }
+}

@@ -1,0 +1,113 @@
+// The canvas painter: draw-list ops turned into device-pixel calls on the page's 2D canvas.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <variant>
+
+#include "platform/web/js.hpp"
+#include "platform/web/web_platform.hpp"
+
+namespace sumfall::platform::web {
+
+namespace {
+
+// "DejaVu Sans:style=Bold" -> the CSS family and weight of the face the page loaded.
+struct Face {
+    std::string family;
+    int weight = 400;
+};
+
+Face face_of(std::string_view pattern) {
+    Face f;
+    const auto colon = pattern.find(':');
+    f.family = std::string(pattern.substr(0, colon));
+    const std::string_view style = colon == std::string_view::npos ? "" : pattern.substr(colon);
+    if (style.find("Bold") != std::string_view::npos)
+        f.weight = 700;
+    else if (style.find("Medium") != std::string_view::npos)
+        f.weight = 500;
+    return f;
+}
+
+}  // namespace
+
+Geometry Geometry::fit(int w, int h) {
+    Geometry g;
+    g.scale = std::min(static_cast<double>(w) / view_width, static_cast<double>(h) / view_height);
+    if (g.scale <= 0) g.scale = 1;
+    g.width = std::max(1, static_cast<int>(std::lround(view_width * g.scale)));
+    g.height = std::max(1, static_cast<int>(std::lround(view_height * g.scale)));
+    g.left = (w - g.width) / 2;
+    g.top = (h - g.height) / 2;
+    return g;
+}
+
+bool CanvasPainter::present(const rt::DrawList& list, int canvas_w, int canvas_h) {
+    const bool same = !must_paint_ && !missing_image_ && canvas_w == shown_w_ &&
+                      canvas_h == shown_h_ && list.view_x == shown_x_ && list.view_y == shown_y_ &&
+                      list.ops == shown_;
+    if (same) return false;
+    geo_ = Geometry::fit(canvas_w, canvas_h);
+    view_x_ = list.view_x;
+    view_y_ = list.view_y;
+    missing_image_ = false;
+    sumfall_js_begin(canvas_w, canvas_h, geo_.left, geo_.top, geo_.width, geo_.height);
+    for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
+    sumfall_js_end();
+    shown_ = list.ops;
+    shown_x_ = list.view_x;
+    shown_y_ = list.view_y;
+    shown_w_ = canvas_w;
+    shown_h_ = canvas_h;
+    must_paint_ = false;
+    return true;
+}
+
+void CanvasPainter::draw(const rt::SpriteOp& op) {
+    const rt::SpriteInfo* info = sprites_.find(op.name);
+    if (!info) return;
+    const double sx = std::abs(op.xscale), sy = std::abs(op.yscale);
+    if (sx == 0 || sy == 0 || op.alpha <= 0) return;
+    const int frame = ((op.frame % info->frames) + info->frames) % info->frames;
+    const double s = geo_.scale;
+    // As on the desktop: the origin stays on (x, y) through flips and rotation.
+    const double ox = op.from_corner ? 0 : info->origin_x;
+    const double oy = op.from_corner ? 0 : info->origin_y;
+    const double cx = (op.xscale >= 0 ? ox : info->width - ox) * sx * s;
+    const double cy = (op.yscale >= 0 ? oy : info->height - oy) * sy * s;
+    const std::string name(op.name);
+    if (!sumfall_js_sprite(name.c_str(), frame, px(op.x) - cx, py(op.y) - cy, info->width * sx * s,
+                           info->height * sy * s, op.angle, cx, cy, op.xscale < 0, op.yscale < 0,
+                           std::clamp(op.alpha, 0.0, 1.0)))
+        missing_image_ = true;
+}
+
+void CanvasPainter::draw(const rt::TextOp& op) {
+    if (op.text.empty() || !op.font || op.alpha <= 0) return;
+    const Face face = face_of(op.font->pattern);
+    const double size = std::max(1.0, std::round(op.font->size * geo_.scale));
+    sumfall_js_text(op.text.c_str(), face.family.c_str(), face.weight, size, px(op.x), py(op.y),
+                    op.color.r, op.color.g, op.color.b, std::clamp(op.alpha, 0.0, 1.0));
+}
+
+void CanvasPainter::fill(double x1, double y1, double x2, double y2, rt::Color c, double alpha) {
+    if (alpha <= 0) return;
+    const double l = px(std::min(x1, x2)), r = px(std::max(x1, x2));
+    const double t = py(std::min(y1, y2)), b = py(std::max(y1, y2));
+    sumfall_js_rect(l, t, r - l, b - t, c.r, c.g, c.b, std::clamp(alpha, 0.0, 1.0));
+}
+
+void CanvasPainter::draw(const rt::RectOp& op) {
+    fill(op.x1, op.y1, op.x2, op.y2, op.color, op.alpha);
+}
+
+void CanvasPainter::draw(const rt::BarOp& op) {
+    fill(op.x1, op.y1, op.x2, op.y2, op.back, op.alpha);
+    const double percent = std::clamp(op.percent, 0.0, 100.0);
+    if (percent > 0) {
+        const double left = std::min(op.x1, op.x2), right = std::max(op.x1, op.x2);
+        fill(left, op.y1, left + (right - left) * percent / 100, op.y2, op.fill, op.alpha);
+    }
+}
+
+}  // namespace sumfall::platform::web

@@ -1,0 +1,48 @@
+# The web build: the game as sumfall.wasm with its page, written to SUMFALL_WEB_OUT. The same
+# wasm serves the page and, under Node, the desktop command line with the headless services.
+set(SUMFALL_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Folder the page is written to")
+set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
+
+file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+# The desktop's house ads are plain code over the draw list; the page shows them too.
+add_library(sumfall_web STATIC ${WEB_PLATFORM_SOURCES} src/platform/sdl/desktop_ads.cpp)
+target_link_libraries(sumfall_web PUBLIC sumfall_platform)
+target_compile_definitions(sumfall_web PRIVATE SUMFALL_ADS=$<BOOL:${SUMFALL_ADS}>
+  SUMFALL_LINK_HOUSE="${SUMFALL_LINK_HOUSE}")
+
+add_executable(sumfall
+  src/app/main.cpp src/app/options.cpp src/app/script.cpp src/app/session.cpp
+  src/app/trace.cpp src/app/session_node.cpp src/app/page.cpp)
+target_link_libraries(sumfall PRIVATE sumfall_game sumfall_web)
+target_compile_definitions(sumfall PRIVATE
+  SUMFALL_ASSET_DIR="${SUMFALL_ASSET_DIR}"
+  SUMFALL_ANALYTICS_FILE="${SUMFALL_ANALYTICS_FILE}")
+set(WEB_JS_LIBRARY "${CMAKE_SOURCE_DIR}/src/platform/web/library.js")
+target_link_options(sumfall PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createSumfall -sENVIRONMENT=web,node
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS,NODEFS,ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  --js-library=${WEB_JS_LIBRARY})
+set_target_properties(sumfall PROPERTIES
+  SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SUMFALL_WEB_OUT}" LINK_DEPENDS "${WEB_JS_LIBRARY}")
+
+# The page around the wasm: html, script, manifest, service worker, sprites and fonts.
+file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/*")
+file(GLOB WEB_SPRITES CONFIGURE_DEPENDS "${SUMFALL_ASSET_DIR}/sprites/*.svg")
+set(WEB_FONT_STAMP "${CMAKE_BINARY_DIR}/fonts.stamp")
+file(GLOB WEB_TEXT_SOURCES CONFIGURE_DEPENDS
+  src/lang/*.cpp src/play/*.cpp src/screens/*.cpp src/outreach/*.cpp)
+add_custom_command(OUTPUT "${WEB_FONT_STAMP}"
+  COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${SUMFALL_WEB_OUT}/fonts" ${WEB_TEXT_SOURCES}
+  COMMAND "${CMAKE_COMMAND}" -E touch "${WEB_FONT_STAMP}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-fonts" ${WEB_TEXT_SOURCES}
+  COMMENT "Cutting the fonts down to the game's characters")
+add_custom_target(sumfall_page ALL
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}/assets/sprites"
+  COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${WEB_PAGE_FILES} "${SUMFALL_WEB_OUT}"
+  COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${SUMFALL_ASSET_DIR}/sprites.txt" "${SUMFALL_WEB_OUT}/assets"
+  COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${WEB_SPRITES} "${SUMFALL_WEB_OUT}/assets/sprites"
+  DEPENDS "${WEB_FONT_STAMP}" ${WEB_PAGE_FILES}
+  VERBATIM)
+add_dependencies(sumfall_page sumfall)

@@ -1,0 +1,67 @@
+// The browser platform: the services of the game through the page's canvas, Web Audio and
+// local storage, and the painter of the draw list. Only the page (src/app/page.cpp) makes them;
+// under Node the same wasm runs the headless services instead.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ini_file.hpp"
+#include "platform/services.hpp"
+#include "runtime/draw_list.hpp"
+#include "runtime/sprites.hpp"
+
+namespace sumfall::platform::web {
+
+inline constexpr int view_width = 480;
+inline constexpr int view_height = 800;
+
+// The letterboxed fit of the 480x800 view into the canvas, in device pixels.
+struct Geometry {
+    double scale = 1;  // device pixels per view unit
+    int left = 0, top = 0, width = view_width, height = view_height;
+    static Geometry fit(int w, int h);
+};
+
+// Plays a draw list on the canvas. A picture the same as the one shown, on a canvas of the
+// same size, is not painted again, nor one whose images are all in place.
+class CanvasPainter {
+public:
+    explicit CanvasPainter(const rt::SpriteSet& sprites) : sprites_(sprites) {}
+    // Returns whether it painted.
+    bool present(const rt::DrawList& list, int canvas_w, int canvas_h);
+    void invalidate() { must_paint_ = true; }
+
+private:
+    void draw(const rt::SpriteOp& op);
+    void draw(const rt::TextOp& op);
+    void draw(const rt::RectOp& op);
+    void draw(const rt::BarOp& op);
+    void fill(double x1, double y1, double x2, double y2, rt::Color c, double alpha);
+    double px(double x) const { return geo_.left + (x - view_x_) * geo_.scale; }
+    double py(double y) const { return geo_.top + (y - view_y_) * geo_.scale; }
+
+    const rt::SpriteSet& sprites_;
+    Geometry geo_;
+    double view_x_ = 0, view_y_ = 0;
+    std::vector<rt::DrawOp> shown_;
+    double shown_x_ = 0, shown_y_ = 0;
+    int shown_w_ = 0, shown_h_ = 0;
+    bool must_paint_ = true;
+    bool missing_image_ = false;
+};
+
+// data.ini and its kin as local-storage items named "<folder>/<file>". The INI code's
+// temporary file stays in memory; its rename over the file is the one call that stores it.
+std::unique_ptr<FileSystem> local_storage_files();
+
+std::unique_ptr<Sound> make_sound();
+std::unique_ptr<Device> make_device();
+// Opens http and https links in a new tab with noopener; refuses every other kind.
+std::unique_ptr<Links> make_links();
+// Each event as one analytics line in the local-storage item `key`, keeping the newest
+// `bound` lines; with an empty key analytics are off.
+std::unique_ptr<Analytics> make_analytics(std::string key, std::size_t bound = 200);
+
+}  // namespace sumfall::platform::web
