@@ -1,0 +1,45 @@
+// Debian's chromium through puppeteer-core, in a phone's viewport (390x844 at pixel ratio 3,
+// touch), with the page served from build/web on 127.0.0.1. Nothing is downloaded.
+'use strict';
+const path = require('path');
+const fs = require('fs');
+const puppeteer = require('puppeteer-core');
+const { serve } = require('./serve');
+
+const root = path.join(__dirname, '..', '..');
+const pageDir = process.env.SUMFALL_WEB_BUILD || path.join(root, 'build', 'web');
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+function chromiumPath() {
+  if (process.env.SUMFALL_CHROMIUM) return process.env.SUMFALL_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const file = path.join(dir, 'chromium');
+    if (fs.existsSync(file)) return file;
+  }
+  throw new Error('chromium not found on PATH (scripts/setup --web installs it)');
+}
+
+async function launch() {
+  const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required', '--hide-scrollbars', '--mute-audio'];
+  // Chromium refuses to start as root with its sandbox on; our users are not root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const userDataDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'sumfall-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, args, userDataDir, defaultViewport: phone,
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+// Waits until the test page's game reports a trace; returns it.
+async function gameReady(page) {
+  await page.waitForFunction(() => window.sumfallTest && window.sumfallTest.trace().frame > 0, { timeout: 30000 });
+  return page.evaluate(() => window.sumfallTest.trace());
+}
+
+module.exports = { launch, serve, pageDir, phone, gameReady };
