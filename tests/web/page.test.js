@@ -1,0 +1,232 @@
+// The page in Debian's chromium on a phone (390x844 at pixel ratio 3, touch): one player's
+// road from the title to a won level, then what the browser adds: reload, Back, offline,
+// a hidden tab. The page runs with a fixed seed and shows its trace (?test=1).
+'use strict';
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { launch, serve, pageDir, gameReady } = require('./browser');
+
+const shots = process.env.SUMFALL_SHOTS || '';  // a folder for the screenshots, when wanted
+
+describe('the page on a phone', () => {
+  let server, chromium, page;
+
+  before(async () => {
+    server = await serve(pageDir);
+    chromium = await launch();
+    page = await chromium.browser.newPage();
+    page.on('pageerror', (e) => console.error('page error:', e.message));
+    await page.goto(server.url + '?test=1&seed=3');
+    await gameReady(page);
+  });
+
+  after(async () => {
+    if (chromium) await chromium.close();
+    if (server) await server.close();
+  });
+
+  const trace = () => page.evaluate(() => window.sumfallTest.trace());
+  const screen = async () => (await trace()).screen;
+
+  // View units (480x800, letterboxed) -> CSS pixels of the phone's screen.
+  async function at(vx, vy) {
+    const { w, h } = await page.evaluate(() => ({ w: innerWidth, h: innerHeight }));
+    const scale = Math.min(w / 480, h / 800);
+    return { x: (w - 480 * scale) / 2 + vx * scale, y: (h - 800 * scale) / 2 + vy * scale };
+  }
+
+  async function until(what, test, timeout = 15000) {
+    const start = Date.now();
+    for (;;) {
+      const t = await trace();
+      if (test(t)) return t;
+      if (Date.now() - start > timeout) assert.fail(`timed out waiting for ${what}; now on ${t.screen}, frame ${t.frame}`);
+      await new Promise((r) => setTimeout(r, 30));
+    }
+  }
+  const frames = async (n) => {
+    const from = (await trace()).frame;
+    return until(`${n} frames`, (t) => t.frame >= from + n);
+  };
+
+  async function tap(vx, vy) {
+    const p = await at(vx, vy);
+    await page.touchscreen.tap(p.x, p.y);
+    await frames(3);
+  }
+
+  async function shoot(name) {
+    if (!shots) return;
+    fs.mkdirSync(shots, { recursive: true });
+    await frames(2);
+    await page.screenshot({ path: path.join(shots, name + '.png') });
+  }
+
+  // Pixels read back from the canvas, at view points.
+  async function pixels(points) {
+    const scale = await page.evaluate(() => devicePixelRatio);
+    const spots = [];
+    for (const [vx, vy] of points) {
+      const p = await at(vx, vy);
+      spots.push([Math.round(p.x * scale), Math.round(p.y * scale)]);
+    }
+    return page.evaluate((spots) => {
+      const c = document.getElementById('game').getContext('2d');
+      return spots.map(([x, y]) => Array.from(c.getImageData(x, y, 1, 1).data.slice(0, 3)));
+    }, spots);
+  }
+
+  it('paints the title at the phone\'s pixels', async () => {
+    const t = await trace();
+    assert.strictEqual(t.screen, 'menu');
+    const size = await page.evaluate(() => [document.getElementById('game').width, document.getElementById('game').height]);
+    assert.deepStrictEqual(size, [1170, 2532]);
+    const grid = [];
+    for (let y = 20; y < 800; y += 60) for (let x = 20; x < 480; x += 60) grid.push([x, y]);
+    const colours = new Set((await pixels(grid)).map((c) => c.join()));
+    assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
+    // The bars outside the view stay black; the view's backdrop is the deep navy.
+    const [bar] = await page.evaluate(() => [Array.from(document.getElementById('game').getContext('2d').getImageData(5, 5, 1, 1).data.slice(0, 3))]);
+    assert.deepStrictEqual(bar, [0, 0, 0]);
+    await shoot('title');
+  });
+
+  it('starts with a tap and opens level 101 from the world list', async () => {
+    await tap(240, 400);
+    await until('the world list', (t) => t.screen === 'seleccion_mundo');
+    await shoot('world-list');
+    await tap(90, 290);
+    await until('world 1', (t) => t.screen === 'seleccion_nivel_01');
+    await tap(40, 200);
+    const t = await until('level 101', (t) => t.screen === 'nivel_100');
+    assert.strictEqual(t.state.nivel, 101);
+  });
+
+  // The board's plain blocks, at rest, and a push that makes an open order (else the
+  // largest sum below every target), as a player would choose.
+  function choosePush(t) {
+    const pieces = t.entities.filter((e) => e.kind.startsWith('pieza'));
+    if (pieces.some((e) => e.hspeed !== 0 || e.vspeed !== 0)) return null;
+    const cells = new Map();
+    for (const e of pieces) {
+      if (e.kind === 'pieza_numeros' && e.spr === 'spr_pieza_numeros') cells.set(`${e.x},${e.y}`, e);
+    }
+    const open = [1, 2, 3, 4, 5].filter((k) => t.state[`numero_veces_0${k}`] > 0).map((k) => t.state[`numero_final_0${k}`]);
+    const smallest = Math.min(...open);
+    let best = null, bestScore = -1;
+    for (const from of cells.values()) {
+      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1]]) {
+        const to = cells.get(`${from.x + 60 * dx},${from.y + 60 * dy}`);
+        if (!to) continue;
+        const sum = from.numero + to.numero;
+        const score = open.includes(sum) ? 1000 : sum < smallest ? sum : -1;
+        if (score > bestScore) { bestScore = score; best = { from, dx, dy }; }
+      }
+    }
+    return best;
+  }
+
+  async function push() {
+    let move = null;
+    await until('the board at rest', (t) => (move = choosePush(t)) !== null);
+    const before = (await trace()).state.contadores;
+    const a = await at(move.from.x, move.from.y);
+    const b = await at(move.from.x + 100 * move.dx, move.from.y + 100 * move.dy);
+    await page.touchscreen.touchStart(a.x, a.y);
+    await frames(2);
+    await page.touchscreen.touchMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+    await page.touchscreen.touchMove(b.x, b.y);
+    await until('a merge', (t) => t.state.contadores < before || t.screen !== 'nivel_100');
+    await page.touchscreen.touchEnd();
+    return before;
+  }
+
+  it('merges two blocks by touch', async () => {
+    await frames(20);
+    await tap(240, 100);  // the tutorial card goes with the first release
+    await until('the board filled and still', (t) => choosePush(t) !== null && t.entities.filter((e) => e.kind.startsWith('pieza')).length >= 40);
+    await shoot('board');
+    const before = await push();
+    const t = await trace();
+    assert.strictEqual(t.state.contadores, before - 1);
+  });
+
+  it('wins the level by touch, and finds level 102 open after a reload', async () => {
+    for (let n = 0; n < 12 && (await screen()) === 'nivel_100'; ++n) await push();
+    const won = await until('the victory', (t) => t.screen === 'victoria');
+    assert.strictEqual(won.state.mundo_01, 102);
+    const saved = await page.evaluate(() => localStorage.getItem('sumfall/data.ini'));
+    assert.match(saved, /102/);
+
+    await page.reload();
+    const t = await gameReady(page);
+    assert.strictEqual(t.screen, 'menu');
+    assert.strictEqual(t.state.mundo_01, 102);
+  });
+
+  it('drags the world list', async () => {
+    await tap(240, 400);
+    const list = await until('the world list', (t) => t.screen === 'seleccion_mundo');
+    const a = await at(240, 600), b = await at(240, 200);
+    await page.touchscreen.touchStart(a.x, a.y);
+    for (let i = 1; i <= 8; ++i) {
+      await page.touchscreen.touchMove(a.x, a.y + (b.y - a.y) * i / 8);
+      await frames(1);
+    }
+    await page.touchscreen.touchEnd();
+    await until('the list moved', (t) => t.view[1] > list.view[1] + 100);
+  });
+
+  it('keeps the chosen language across a reload', async () => {
+    await page.reload();
+    await gameReady(page);
+    await tap(160, 100);  // the Spanish flag
+    await until('Spanish', (t) => t.state.language === 1);
+    await page.reload();
+    const t = await gameReady(page);
+    assert.strictEqual(t.state.language, 1);
+    await tap(80, 100);  // back to English for the rest
+    await until('English', (t) => t.state.language === 0);
+  });
+
+  it('shows the dialog on the browser\'s Back, and nothing of it once closed', async () => {
+    await tap(240, 400);
+    await until('the world list', (t) => t.screen === 'seleccion_mundo');
+    await page.goBack({ timeout: 2000 }).catch(() => {});  // a same-page step: no load to wait for
+    const t = await until('the dialog', (t) => t.entities.some((e) => e.kind === 'goto_menu'));
+    assert.strictEqual(t.screen, 'seleccion_mundo');
+    assert.strictEqual(new URL(page.url()).pathname, '/');
+    await shoot('dialog');
+    await tap(380, 450);  // "No"
+    const closed = await until('the dialog closed', (t) => !t.entities.some((e) => e.kind === 'goto_menu'));
+    assert.ok(closed.entities.every((e) => !e.frozen), 'the screen behind the dialog woke');
+    await shoot('dialog-closed');
+  });
+
+  it('shows the offline screen while offline, then restarts', async () => {
+    await page.setOfflineMode(true);
+    await until('the offline screen', (t) => t.screen === 'error_internet');
+    await shoot('offline');
+    await page.setOfflineMode(false);
+    await until('the restart', (t) => t.screen === 'menu');
+  });
+
+  it('stops its frames while the tab is hidden and goes on after', async () => {
+    const other = await chromium.browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden, { timeout: 5000 });
+    const hidden = await page.evaluate(() => window.sumfallTest.counts());
+    const frame = (await trace()).frame;
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepStrictEqual(await page.evaluate(() => window.sumfallTest.counts()), hidden);
+    assert.strictEqual((await trace()).frame, frame);
+    await page.bringToFront();
+    await other.close();
+    await page.waitForFunction(() => !document.hidden, { timeout: 5000 });
+    const t = await until('frames again', (t) => t.frame > frame + 10);
+    // It goes on where it was: no burst of catch-up steps.
+    assert.ok(t.frame < frame + 60, `ran ${t.frame - frame} frames at once`);
+  });
+});
