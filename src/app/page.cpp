@@ -11,6 +11,7 @@
 
 #include "app/trace.hpp"
 #include "platform/ini_file.hpp"
+#include "platform/pointer_frames.hpp"
 #include "platform/sdl/desktop_ads.hpp"
 #include "platform/web/web_platform.hpp"
 #include "state/game.hpp"
@@ -25,13 +26,6 @@ constexpr double step_ms = 1000.0 / 60;
 // After a stall (a busy phone, a debugger) run a few steps, not the whole backlog.
 constexpr double max_backlog_ms = 5 * step_ms;
 constexpr const char* save_folder = "sumfall";
-
-enum class PointerKind { press = 0, move = 1, release = 2 };
-
-struct PointerAction {
-    PointerKind kind;
-    double x, y, window_y;  // view units, CSS pixels
-};
 
 struct KeyAction {
     std::size_t key;
@@ -51,7 +45,7 @@ public:
         services_.links = web::make_links();
         services_.analytics = web::make_analytics(
             *SUMFALL_ANALYTICS_FILE ? std::string(save_folder) + "/" + SUMFALL_ANALYTICS_FILE : "");
-        if (auto ads = platform::sdl::make_desktop_ads(sprites_)) {
+        if (auto ads = platform::sdl::make_desktop_ads(sprites_, *services_.links)) {
             ads_ = ads.get();
             services_.device = platform::sdl::make_ad_display(std::move(services_.device), *ads);
             services_.ads = std::move(ads);
@@ -88,16 +82,18 @@ public:
         painter_.invalidate();
     }
 
-    // Canvas device pixels -> view units, as the desktop window maps the mouse.
-    void pointer(PointerKind kind, double x_px, double y_px) {
+    // Canvas device pixels -> view units, as the desktop window maps the mouse. The actions
+    // go into the coming frame's input, or wait for a later frame as the desktop's do.
+    void pointer(platform::PointerKind kind, double x_px, double y_px) {
+        using platform::PointerKind;
         const web::Geometry g = web::Geometry::fit(canvas_w_, canvas_h_);
-        const PointerAction a{kind, (x_px - g.left) / g.scale, (y_px - g.top) / g.scale,
-                              y_px * css_per_px_};
+        const platform::PointerAction a{kind, (x_px - g.left) / g.scale, (y_px - g.top) / g.scale,
+                                        y_px * css_per_px_};
         // Strict press / release turns: a second finger or a stray release changes nothing.
         if ((kind == PointerKind::press && down_) || (kind == PointerKind::release && !down_))
             return;
         if (kind != PointerKind::move) down_ = kind == PointerKind::press;
-        pointer_queue_.push_back(a);
+        pointer_frames_.add(a, input_);
     }
 
     void key(std::size_t k, bool down) {
@@ -117,27 +113,9 @@ public:
     bool ended() const { return game_->world.ended(); }
 
 private:
-    // A press and a release never share a frame, and neither do two actions of one key:
-    // the later one waits for the next frame, and so does everything after it.
-    void take_input() {
-        input_.pressed = input_.released = false;
-        input_.key_pressed.fill(false);
-        input_.key_released.fill(false);
-        while (!pointer_queue_.empty()) {
-            const PointerAction& a = pointer_queue_.front();
-            if ((a.kind == PointerKind::press && input_.released) ||
-                (a.kind == PointerKind::release && input_.pressed))
-                break;
-            input_.x = a.x;
-            input_.y = a.y;
-            input_.window_y = a.window_y;
-            if (a.kind == PointerKind::press) input_.pressed = input_.held = true;
-            if (a.kind == PointerKind::release) {
-                input_.released = true;
-                input_.held = false;
-            }
-            pointer_queue_.pop_front();
-        }
+    // The coming frame's input, and the next one opened behind it. Two actions of one key
+    // never share a frame: the later one waits, and so does everything after it.
+    rt::InputFrame take_input() {
         std::array<bool, static_cast<std::size_t>(rt::Key::count)> seen{};
         while (!key_queue_.empty() && !seen[key_queue_.front().key]) {
             const KeyAction k = key_queue_.front();
@@ -146,12 +124,16 @@ private:
             key_queue_.pop_front();
         }
         input_.window_scale = web::Geometry::fit(canvas_w_, canvas_h_).scale * css_per_px_;
+        rt::InputFrame frame = input_;
+        pointer_frames_.start_frame(input_);
+        input_.key_pressed.fill(false);
+        input_.key_released.fill(false);
+        return frame;
     }
 
     void step() {
-        take_input();
+        rt::InputFrame input = take_input();
         ++frame_;
-        rt::InputFrame input = input_;
         if (ads_) ads_->filter_input(input);
         services_.ads->tick(frame_);
         game_->world.run_frame(input);
@@ -176,9 +158,9 @@ private:
     double last_ms_ = -1, backlog_ms_ = 0;
     int canvas_w_ = web::view_width, canvas_h_ = web::view_height;
     double css_per_px_ = 1;
-    rt::InputFrame input_;
+    rt::InputFrame input_;  // the coming frame's
     bool down_ = false;
-    std::deque<PointerAction> pointer_queue_;
+    platform::PointerFrames pointer_frames_;
     std::deque<KeyAction> key_queue_;
     std::string trace_;
 };
@@ -208,7 +190,10 @@ EMSCRIPTEN_KEEPALIVE void page_resize(sumfall::app::Page* p, int w, int h, doubl
     p->resize(w, h, css_per_px);
 }
 EMSCRIPTEN_KEEPALIVE void page_pointer(sumfall::app::Page* p, int kind, double x, double y) {
-    p->pointer(static_cast<sumfall::app::PointerKind>(std::clamp(kind, 0, 2)), x, y);
+    using sumfall::platform::PointerKind;
+    static constexpr PointerKind kinds[] = {PointerKind::press, PointerKind::move,
+                                            PointerKind::release};
+    p->pointer(kinds[std::clamp(kind, 0, 2)], x, y);
 }
 EMSCRIPTEN_KEEPALIVE void page_key(sumfall::app::Page* p, int key, int down) {
     if (key >= 0) p->key(static_cast<std::size_t>(key), down != 0);

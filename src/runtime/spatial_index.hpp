@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -86,11 +85,10 @@ private:
     int column(double x) const { return clamp_index((x - x0_) * inv_cell_, width_); }
     int row(double y) const { return clamp_index((y - y0_) * inv_cell_, height_); }
     // The largest double below v: the last value that a half-open range ending at v holds.
+    // (std::nextafter rather than std::bit_cast, which the web build's library lacks.)
     static double before(double v) {
         if (!std::isfinite(v)) return v;
-        if (v == 0) return -std::numeric_limits<double>::denorm_min();
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        return std::bit_cast<double>(v > 0 ? bits - 1 : bits + 1);
+        return std::nextafter(v, -std::numeric_limits<double>::infinity());
     }
     // A box reaches from the cell of its first value to the cell of its last one. Cells are
     // found by one monotone function, so every point a shape holds falls within its span,

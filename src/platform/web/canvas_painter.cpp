@@ -44,8 +44,8 @@ Geometry Geometry::fit(int w, int h) {
 
 bool CanvasPainter::present(const rt::DrawList& list, int canvas_w, int canvas_h) {
     const bool same = !must_paint_ && !missing_image_ && canvas_w == shown_w_ &&
-                      canvas_h == shown_h_ && list.view_x == shown_x_ && list.view_y == shown_y_ &&
-                      list.ops == shown_;
+                      canvas_h == shown_h_ && list.view_x == shown_.view_x &&
+                      list.view_y == shown_.view_y && list.ops == shown_.ops;
     if (same) return false;
     geo_ = Geometry::fit(canvas_w, canvas_h);
     view_x_ = list.view_x;
@@ -54,9 +54,7 @@ bool CanvasPainter::present(const rt::DrawList& list, int canvas_w, int canvas_h
     sumfall_js_begin(canvas_w, canvas_h, geo_.left, geo_.top, geo_.width, geo_.height);
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
     sumfall_js_end();
-    shown_ = list.ops;
-    shown_x_ = list.view_x;
-    shown_y_ = list.view_y;
+    shown_ = list;  // a copy with texts of its own: the game's list reuses its text memory
     shown_w_ = canvas_w;
     shown_h_ = canvas_h;
     must_paint_ = false;
@@ -86,7 +84,8 @@ void CanvasPainter::draw(const rt::TextOp& op) {
     if (op.text.empty() || !op.font || op.alpha <= 0) return;
     const Face face = face_of(op.font->pattern);
     const double size = std::max(1.0, std::round(op.font->size * geo_.scale));
-    sumfall_js_text(op.text.c_str(), face.family.c_str(), face.weight, size, px(op.x), py(op.y),
+    const std::string text(op.text);
+    sumfall_js_text(text.c_str(), face.family.c_str(), face.weight, size, px(op.x), py(op.y),
                     op.color.r, op.color.g, op.color.b, std::clamp(op.alpha, 0.0, 1.0));
 }
 

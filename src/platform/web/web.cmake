@@ -10,9 +10,10 @@ target_link_libraries(sumfall_web PUBLIC sumfall_platform)
 target_compile_definitions(sumfall_web PRIVATE SUMFALL_ADS=$<BOOL:${SUMFALL_ADS}>
   SUMFALL_LINK_HOUSE="${SUMFALL_LINK_HOUSE}")
 
-add_executable(sumfall
-  src/app/main.cpp src/app/options.cpp src/app/script.cpp src/app/session.cpp
-  src/app/trace.cpp src/app/session_node.cpp src/app/page.cpp)
+# The app as on the desktop, with the page and Node's stand-in for the window side.
+file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+list(FILTER WEB_APP_SOURCES EXCLUDE REGEX ".*/session_window\\.cpp$")
+add_executable(sumfall ${WEB_APP_SOURCES})
 target_link_libraries(sumfall PRIVATE sumfall_game sumfall_web)
 target_compile_definitions(sumfall PRIVATE
   SUMFALL_ASSET_DIR="${SUMFALL_ASSET_DIR}"

@@ -45,8 +45,7 @@ private:
     const rt::SpriteSet& sprites_;
     Geometry geo_;
     double view_x_ = 0, view_y_ = 0;
-    std::vector<rt::DrawOp> shown_;
-    double shown_x_ = 0, shown_y_ = 0;
+    rt::DrawList shown_;
     int shown_w_ = 0, shown_h_ = 0;
     bool must_paint_ = true;
     bool missing_image_ = false;
