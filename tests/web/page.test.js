@@ -94,8 +94,13 @@ describe('the page on a phone', () => {
   });
 
   it('starts with a tap and opens level 101 from the world list', async () => {
+    assert.strictEqual((await page.evaluate(() => window.sumfallTest.audio())).state, 'none');
     await tap(240, 400);
     await until('the world list', (t) => t.screen === 'seleccion_mundo');
+    // The first touch started Web Audio, and the tap's click went through it.
+    const sound = await page.evaluate(() => window.sumfallTest.audio());
+    assert.strictEqual(sound.state, 'running');
+    assert.ok(sound.clips.includes('sound_click'), `clips made: ${sound.clips}`);
     await shoot('world-list');
     await tap(90, 290);
     await until('world 1', (t) => t.screen === 'seleccion_nivel_01');
@@ -159,11 +164,39 @@ describe('the page on a phone', () => {
     assert.strictEqual(won.state.mundo_01, 102);
     const saved = await page.evaluate(() => localStorage.getItem('sumfall/data.ini'));
     assert.match(saved, /102/);
+    const analytics = await page.evaluate(() => localStorage.getItem('sumfall/analytics.jsonl'));
+    assert.match(analytics, /"event":"NIVEL PASADO 101"/);
 
     await page.reload();
     const t = await gameReady(page);
     assert.strictEqual(t.screen, 'menu');
     assert.strictEqual(t.state.mundo_01, 102);
+  });
+
+  it('opens a web link in a new tab without a way back to the game', async () => {
+    await page.evaluate(() => {
+      window.opened = [];
+      window.open = (...args) => { window.opened.push(args); return null; };
+    });
+    await tap(60, 760);  // the Twitter button
+    await page.waitForFunction(() => window.opened.length > 0, { timeout: 5000 });
+    const opened = await page.evaluate(() => window.opened);
+    assert.deepStrictEqual(opened, [['https://example.com/social/twitter', '_blank', 'noopener,noreferrer']]);
+  });
+
+  it('refits the picture when the phone turns', async () => {
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await page.waitForFunction(() => document.getElementById('game').width === 2532);
+    await frames(2);
+    // Landscape: the view stands in the middle, black bars to its left and right.
+    const [left, middle] = await page.evaluate(() => {
+      const c = document.getElementById('game').getContext('2d');
+      return [Array.from(c.getImageData(20, 585, 1, 1).data.slice(0, 3)), Array.from(c.getImageData(1266, 585, 1, 1).data.slice(0, 3))];
+    });
+    assert.deepStrictEqual(left, [0, 0, 0]);
+    assert.notDeepStrictEqual(middle, [0, 0, 0]);
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await page.waitForFunction(() => document.getElementById('game').width === 1170);
   });
 
   it('drags the world list', async () => {
@@ -218,6 +251,7 @@ describe('the page on a phone', () => {
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden, { timeout: 5000 });
     const hidden = await page.evaluate(() => window.sumfallTest.counts());
+    assert.strictEqual((await page.evaluate(() => window.sumfallTest.audio())).state, 'suspended');
     const frame = (await trace()).frame;
     await new Promise((r) => setTimeout(r, 500));
     assert.deepStrictEqual(await page.evaluate(() => window.sumfallTest.counts()), hidden);
@@ -225,6 +259,7 @@ describe('the page on a phone', () => {
     await page.bringToFront();
     await other.close();
     await page.waitForFunction(() => !document.hidden, { timeout: 5000 });
+    await page.waitForFunction(() => window.sumfallTest.audio().state === 'running', { timeout: 5000 });
     const t = await until('frames again', (t) => t.frame > frame + 10);
     // It goes on where it was: no burst of catch-up steps.
     assert.ok(t.frame < frame + 60, `ran ${t.frame - frame} frames at once`);
