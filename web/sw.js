@@ -4,10 +4,27 @@
 'use strict';
 const CACHE = 'sumfall-1';
 const CORE = ['./', 'index.html', 'sumfall.js', 'sumfall.wasm', 'sumfall-page.js',
-  'manifest.webmanifest', 'icon.svg', 'assets/sprites.txt'];
+  'manifest.webmanifest', 'icon.svg', 'assets/sprites.txt', 'fonts/DejaVuSans.woff2',
+  'fonts/DejaVuSans-Bold.woff2', 'fonts/Mplus1-Medium.woff2', 'fonts/Mplus1-Bold.woff2'];
+
+// Every sprite image the manifest names: "name frames ..." a line, frame f in name_f.svg.
+function spriteFiles(manifest) {
+  const files = [];
+  for (const line of manifest.split('\n')) {
+    const [name, frames] = line.replace(/#.*/, '').trim().split(/\s+/);
+    for (let f = 0; name && f < Number(frames); ++f) files.push(`assets/sprites/${name}_${f}.svg`);
+  }
+  return files;
+}
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(CORE)).then(() => self.skipWaiting()));
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    await cache.addAll(CORE);
+    const manifest = await (await cache.match('assets/sprites.txt')).text();
+    await cache.addAll(spriteFiles(manifest));
+    await self.skipWaiting();
+  })());
 });
 
 self.addEventListener('activate', (event) => {

@@ -246,7 +246,20 @@ describe('the page on a phone', () => {
     await until('the restart', (t) => t.screen === 'menu');
   });
 
-  it('stops its frames while the tab is hidden and goes on after', async () => {
+  it('opens from its offline copy with no network, on the offline screen', async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.setOfflineMode(true);
+    await page.reload();
+    const t = await gameReady(page);
+    await until('the offline screen', (t) => t.screen === 'error_internet');
+    assert.ok(t.frame > 0);
+    await page.setOfflineMode(false);
+    await until('the restart', (t) => t.screen === 'menu');
+  });
+
+  it('stops its frames and its sound while the tab is hidden, and goes on after', async () => {
+    await tap(240, 400);  // a touch since the last load starts the sound
+    assert.strictEqual((await page.evaluate(() => window.sumfallTest.audio())).state, 'running');
     const other = await chromium.browser.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.hidden, { timeout: 5000 });
