@@ -1,8 +1,9 @@
-// The page's service worker: the game's files from the cache at once, refreshed from the
-// network behind the scenes, so a second visit starts without waiting and offline still opens
-// (the game then shows its own offline screen).
+// The page's service worker: every file of the game cached on the first visit, then served
+// from the cache, so a second visit starts at once and offline still opens (the game then
+// shows its own offline screen). The build names the cache after its files, so a new build
+// installs a new worker that caches the new files whole and drops the old ones.
 'use strict';
-const CACHE = 'sumfall-1';
+const CACHE = 'sumfall-dev';
 const CORE = ['./', 'index.html', 'sumfall.js', 'sumfall.wasm', 'sumfall-page.js',
   'manifest.webmanifest', 'icon.svg', 'assets/sprites.txt', 'fonts/DejaVuSans.woff2',
   'fonts/DejaVuSans-Bold.woff2', 'fonts/Mplus1-Medium.woff2', 'fonts/Mplus1-Bold.woff2'];
@@ -38,14 +39,6 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith(caches.open(CACHE).then(async (cache) => {
     const cached = await cache.match(request, { ignoreSearch: request.mode === 'navigate' });
-    const fresh = fetch(request).then((response) => {
-      if (response.ok) cache.put(request, response.clone());
-      return response;
-    });
-    if (cached) {
-      fresh.catch(() => {});  // offline: the cached copy stands
-      return cached;
-    }
-    return fresh;
+    return cached || fetch(request);
   }));
 });

@@ -30,6 +30,7 @@ set_target_properties(sumfall PROPERTIES
 
 # The page around the wasm: html, script, manifest, service worker, sprites and fonts.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/*")
+list(FILTER WEB_PAGE_FILES EXCLUDE REGEX ".*/sw\\.js$")
 file(GLOB WEB_SPRITES CONFIGURE_DEPENDS "${SUMFALL_ASSET_DIR}/sprites/*.svg")
 set(WEB_FONT_STAMP "${CMAKE_BINARY_DIR}/fonts.stamp")
 file(GLOB WEB_TEXT_SOURCES CONFIGURE_DEPENDS
@@ -44,6 +45,8 @@ add_custom_target(sumfall_page ALL
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${WEB_PAGE_FILES} "${SUMFALL_WEB_OUT}"
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${SUMFALL_ASSET_DIR}/sprites.txt" "${SUMFALL_WEB_OUT}/assets"
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${WEB_SPRITES} "${SUMFALL_WEB_OUT}/assets/sprites"
-  DEPENDS "${WEB_FONT_STAMP}" ${WEB_PAGE_FILES}
+  COMMAND "${CMAKE_COMMAND}" -DSOURCE=${WEB_SOURCE_DIR}/sw.js -DOUT=${SUMFALL_WEB_OUT}
+          -P "${CMAKE_SOURCE_DIR}/src/platform/web/stamp_sw.cmake"
+  DEPENDS "${WEB_FONT_STAMP}" ${WEB_PAGE_FILES} "${WEB_SOURCE_DIR}/sw.js"
   VERBATIM)
 add_dependencies(sumfall_page sumfall)

@@ -1,0 +1,12 @@
+# Writes the service worker with a cache name made of the build's own files, so every new
+# build installs afresh and drops the old copy whole. Run with -DSOURCE=sw.js -DOUT=folder.
+set(digest "")
+foreach(file sumfall.wasm sumfall.js sumfall-page.js index.html)
+  file(SHA256 "${OUT}/${file}" one)
+  string(APPEND digest "${one}")
+endforeach()
+string(SHA256 digest "${digest}")
+string(SUBSTRING "${digest}" 0 16 digest)
+file(READ "${SOURCE}" text)
+string(REPLACE "sumfall-dev" "sumfall-${digest}" text "${text}")
+file(WRITE "${OUT}/sw.js" "${text}")
