@@ -19,7 +19,8 @@ std::string default_save_folder() {
     return "";
 }
 
-void Session::open_window(std::unique_ptr<platform::AdService>) {
+void Session::open_window(std::unique_ptr<platform::AdService>,
+                          std::unique_ptr<platform::IniStorage>) {
     throw OptionError("the web build has no window under Node: add --headless");
 }
 

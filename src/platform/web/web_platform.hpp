@@ -52,7 +52,8 @@ private:
 };
 
 // data.ini and its kin as local-storage items named "<folder>/<file>". The INI code's
-// temporary file stays in memory; its rename over the file is the one call that stores it.
+// temporary file stays in memory; its rename over the file is the one call that stores it,
+// whole, and a refusal (the page's quota) is the store's error.
 std::unique_ptr<FileSystem> local_storage_files();
 
 std::unique_ptr<Sound> make_sound();

@@ -61,26 +61,39 @@ public:
         if (!text) return std::nullopt;
         return take(text);
     }
-    bool make_folder(const std::filesystem::path&) override { return true; }
-    bool write_synced(const std::filesystem::path& file, std::string_view text) override {
-        pending_[file.generic_string()] = std::string(text);
-        return true;
+    std::error_code make_folder(const std::filesystem::path&) override { return {}; }
+    std::error_code make_temporary(const std::filesystem::path& file,
+                                   std::filesystem::path& temporary) override {
+        temporary = file;
+        temporary += ".tmp-" + std::to_string(++temporaries_);
+        pending_[temporary.generic_string()];
+        return {};
     }
-    bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    std::error_code write_synced(const std::filesystem::path& file,
+                                 std::string_view text) override {
+        pending_[file.generic_string()] = std::string(text);
+        return {};
+    }
+    std::error_code rename(const std::filesystem::path& from,
+                           const std::filesystem::path& to) override {
         auto it = pending_.find(from.generic_string());
-        if (it == pending_.end()) return false;
+        if (it == pending_.end()) return std::make_error_code(std::errc::no_such_file_or_directory);
+        // The browser refuses an item past the page's quota, or storage turned off.
         const bool stored =
             sumfall_js_storage_set(to.generic_string().c_str(), it->second.c_str()) != 0;
         pending_.erase(it);
-        return stored;
+        return stored ? std::error_code{} : std::make_error_code(std::errc::no_space_on_device);
     }
-    bool sync_folder(const std::filesystem::path&) override { return true; }
+    std::error_code sync_folder(const std::filesystem::path&) override { return {}; }
     void remove(const std::filesystem::path& file) override {
         pending_.erase(file.generic_string());
     }
+    // Temporary files never reach the storage, so none is ever left behind.
+    std::vector<std::string> list(const std::filesystem::path&) override { return {}; }
 
 private:
     std::map<std::string, std::string> pending_;
+    unsigned long temporaries_ = 0;
 };
 
 class StorageAnalytics final : public Analytics {
