@@ -233,6 +233,11 @@ describe('the page on a phone', () => {
     assert.strictEqual(new URL(page.url()).pathname, '/');
     await shoot('dialog');
     await tap(380, 450);  // "No"
+    await until('the dialog closed', (t) => !t.entities.some((e) => e.kind === 'goto_menu'));
+    // Escape is the back key too.
+    await page.keyboard.press('Escape');
+    await until('the dialog again', (t) => t.entities.some((e) => e.kind === 'goto_menu'));
+    await tap(380, 450);
     const closed = await until('the dialog closed', (t) => !t.entities.some((e) => e.kind === 'goto_menu'));
     assert.ok(closed.entities.every((e) => !e.frozen), 'the screen behind the dialog woke');
     await shoot('dialog-closed');
