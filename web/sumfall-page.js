@@ -328,6 +328,7 @@
       window.sumfallTest = {
         trace: () => JSON.parse(game.UTF8ToString(game._page_trace(page))),
         counts: () => Object.assign({}, counts),
+        openLink: (url) => host.openLink(url),
         audio: () => ({ state: audio.context ? audio.context.state : 'none', clips: [...audio.clips.keys()] }),
       };
     }

@@ -180,6 +180,10 @@ describe('the page on a phone', () => {
     });
     await tap(60, 760);  // the Twitter button
     await page.waitForFunction(() => window.opened.length > 0, { timeout: 5000 });
+    // Any other kind of link is refused.
+    await page.evaluate(() => {
+      for (const url of ['javascript:alert(1)', 'file:///etc/passwd', 'data:text/html,x', 'intent://x']) window.sumfallTest.openLink(url);
+    });
     const opened = await page.evaluate(() => window.opened);
     assert.deepStrictEqual(opened, [['https://example.com/social/twitter', '_blank', 'noopener,noreferrer']]);
   });
