@@ -59,8 +59,12 @@
     begin(cw, ch, left, top, width, height) {
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.globalAlpha = 1;
+      // Black bars around the view only: every pixel filled twice costs a phone's battery.
       ctx.fillStyle = '#000';
-      ctx.fillRect(0, 0, cw, ch);
+      ctx.fillRect(0, 0, cw, top);
+      ctx.fillRect(0, top + height, cw, ch - top - height);
+      ctx.fillRect(0, top, left, height);
+      ctx.fillRect(left + width, top, cw - left - width, height);
       ctx.fillStyle = '#141b33';
       ctx.fillRect(left, top, width, height);
       ctx.save();

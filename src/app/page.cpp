@@ -13,6 +13,7 @@
 #include "platform/ini_file.hpp"
 #include "platform/pointer_frames.hpp"
 #include "platform/sdl/desktop_ads.hpp"
+#include "platform/web/fixed_steps.hpp"
 #include "platform/web/web_platform.hpp"
 #include "state/game.hpp"
 
@@ -22,9 +23,6 @@ namespace {
 
 namespace web = platform::web;
 
-constexpr double step_ms = 1000.0 / 60;
-// After a stall (a busy phone, a debugger) run a few steps, not the whole backlog.
-constexpr double max_backlog_ms = 5 * step_ms;
 constexpr const char* save_folder = "sumfall";
 
 struct KeyAction {
@@ -59,12 +57,8 @@ public:
     // One animation frame: the game steps that the time since the last one asks for, then
     // the picture. Returns the number of steps run.
     int frame(double now_ms) {
-        if (last_ms_ < 0) last_ms_ = now_ms - step_ms;  // the first frame runs one step
-        backlog_ms_ = std::min(backlog_ms_ + std::max(0.0, now_ms - last_ms_), max_backlog_ms);
-        last_ms_ = now_ms;
         int steps = 0;
-        while (backlog_ms_ >= step_ms && !game_->world.ended()) {
-            backlog_ms_ -= step_ms;
+        for (int n = pacing_.steps(now_ms); n > 0 && !game_->world.ended(); --n) {
             step();
             ++steps;
         }
@@ -72,8 +66,7 @@ public:
         return steps;
     }
 
-    // A hidden tab runs nothing; coming back it goes on where it was, without a backlog.
-    void pause() { last_ms_ = -1, backlog_ms_ = 0; }
+    void pause() { pacing_.pause(); }
 
     void resize(int w_px, int h_px, double css_per_px) {
         canvas_w_ = std::max(1, w_px);
@@ -155,7 +148,7 @@ private:
     platform::sdl::DesktopAds* ads_ = nullptr;
     std::unique_ptr<Game> game_;
     unsigned long frame_ = 0;
-    double last_ms_ = -1, backlog_ms_ = 0;
+    web::FixedSteps pacing_;
     int canvas_w_ = web::view_width, canvas_h_ = web::view_height;
     double css_per_px_ = 1;
     rt::InputFrame input_;  // the coming frame's
