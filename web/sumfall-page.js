@@ -21,11 +21,15 @@
   let page = 0;     // the wasm's Page
   const images = new Map();
 
-  function fail(text) {
-    const box = document.getElementById('message');
-    box.textContent = text;
-    box.style.display = 'flex';
+  // A message over the page; with `again`, a button that starts a fresh game.
+  function say(text, again) {
+    document.getElementById('message-text').textContent = text;
+    const button = document.getElementById('message-button');
+    button.hidden = !again;
+    button.onclick = () => location.reload();
+    document.getElementById('message').style.display = 'flex';
   }
+  const fail = (text) => say(text, false);
 
   // --- audio: started by the first touch or key, as browsers require ---------------------
   const audio = { context: null, gain: null, clips: new Map(), music: null };
@@ -260,17 +264,27 @@
   }
 
   // --- the frame loop: requestAnimationFrame, fixed 60 Hz steps inside the wasm -------------
-  let loop = 0;
+  let loop = 0;  // the pending animation frame; -1 once the game has stopped for good
   const counts = { animationFrames: 0, steps: 0 };
 
   function frame(now) {
     loop = requestAnimationFrame(frame);
     counts.animationFrames++;
-    counts.steps += game._page_frame(page, now);
+    try {
+      counts.steps += game._page_frame(page, now);
+    } catch (e) {
+      cancelAnimationFrame(loop);
+      loop = -1;  // never again: the game's state can no longer be trusted
+      console.error(e);
+      say('Sumfall stopped on an error. Your progress up to the last level is saved.', true);
+      return;
+    }
     if (counts.animationFrames === 1) performance.mark('sumfall-first-frame');
     if (game._page_ended(page)) {
+      // A page cannot close its own tab: the player's exit ends on a still screen.
       cancelAnimationFrame(loop);
-      loop = 0;
+      loop = -1;
+      say('Thanks for playing Sumfall.', true);
     }
   }
 
@@ -281,8 +295,10 @@
   // A hidden tab stops the loop and the sound; it goes on where it was when shown again.
   function visibility() {
     if (document.hidden) {
-      if (loop) cancelAnimationFrame(loop);
-      loop = 0;
+      if (loop > 0) {
+        cancelAnimationFrame(loop);
+        loop = 0;
+      }
       game._page_pause(page);
       if (audio.context && audio.context.state === 'running') audio.context.suspend();
     } else {

@@ -91,6 +91,11 @@ describe('the page on a phone', () => {
     const [bar] = await page.evaluate(() => [Array.from(document.getElementById('game').getContext('2d').getImageData(5, 5, 1, 1).data.slice(0, 3))]);
     assert.deepStrictEqual(bar, [0, 0, 0]);
     await shoot('title');
+    // It can be added to the home screen: a portrait, standalone app with an icon.
+    const manifest = await page.evaluate(() => fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json()));
+    assert.strictEqual(manifest.display, 'standalone');
+    assert.strictEqual(manifest.orientation, 'portrait');
+    assert.ok(manifest.icons.length > 0);
   });
 
   it('starts with a tap and opens level 101 from the world list', async () => {
@@ -245,6 +250,16 @@ describe('the page on a phone', () => {
     const closed = await until('the dialog closed', (t) => !t.entities.some((e) => e.kind === 'goto_menu'));
     assert.ok(closed.entities.every((e) => !e.frozen), 'the screen behind the dialog woke');
     await shoot('dialog-closed');
+  });
+
+  it('ends on the exit dialog\'s yes with a way to play again', async () => {
+    await page.keyboard.press('h');  // the home key
+    await until('the exit dialog', (t) => t.entities.some((e) => e.kind === 'exit_game'));
+    await tap(100, 450);  // "Yes"
+    await page.waitForSelector('#message-button:not([hidden])', { visible: true, timeout: 10000 });
+    assert.match(await page.$eval('#message-text', (e) => e.textContent), /Thanks for playing/);
+    await Promise.all([page.waitForNavigation(), page.click('#message-button')]);
+    assert.strictEqual((await gameReady(page)).screen, 'menu');
   });
 
   it('shows the offline screen while offline, then restarts', async () => {
