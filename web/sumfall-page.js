@@ -21,15 +21,16 @@
   let page = 0;     // the wasm's Page
   const images = new Map();
 
-  // A message over the page; with `again`, a button that starts a fresh game.
-  function say(text, again) {
+  // A message over the page; with a button label, a button that loads the page afresh.
+  function say(text, buttonLabel) {
     document.getElementById('message-text').textContent = text;
     const button = document.getElementById('message-button');
-    button.hidden = !again;
+    button.hidden = !buttonLabel;
+    if (buttonLabel) button.textContent = buttonLabel;
     button.onclick = () => location.reload();
     document.getElementById('message').style.display = 'flex';
   }
-  const fail = (text) => say(text, false);
+  const fail = (text) => say(text, null);
 
   // --- audio: started by the first touch or key, as browsers require ---------------------
   const audio = { context: null, gain: null, clips: new Map(), music: null };
@@ -276,7 +277,7 @@
       cancelAnimationFrame(loop);
       loop = -1;  // never again: the game's state can no longer be trusted
       console.error(e);
-      say('Sumfall stopped on an error. Your progress up to the last level is saved.', true);
+      say('Sumfall stopped on an error. Your progress up to the last level is saved.', 'Play again');
       return;
     }
     if (counts.animationFrames === 1) performance.mark('sumfall-first-frame');
@@ -284,7 +285,7 @@
       // A page cannot close its own tab: the player's exit ends on a still screen.
       cancelAnimationFrame(loop);
       loop = -1;
-      say('Thanks for playing Sumfall.', true);
+      say('Thanks for playing Sumfall.', 'Play again');
     }
   }
 
@@ -315,7 +316,33 @@
     return (words[0] & 0x1fffff) * 4294967296 + words[1];
   }
 
+  // Two games in two tabs would each save over the other's progress: as on the desktop, the
+  // later one says so and does not start. The lock goes with the tab (closed or reloaded);
+  // a reload's new page waits a moment for the old one to let go.
+  function holdTheSave() {
+    if (!navigator.locks) return Promise.resolve(true);  // an old browser: run as before
+    return new Promise((resolve) => {
+      let tries = 0;
+      const attempt = () => {
+        navigator.locks.request('sumfall-save', { ifAvailable: true }, (lock) => {
+          if (!lock) {
+            if (++tries < 8) setTimeout(attempt, 250);
+            else resolve(false);
+            return undefined;
+          }
+          resolve(true);
+          return new Promise(() => {});  // held for the page's life
+        });
+      };
+      attempt();
+    });
+  }
+
   async function start() {
+    if (!(await holdTheSave())) {
+      say('Sumfall is already open in another tab or window. Close that one first.', 'Try again');
+      return;
+    }
     const fonts = FONTS.map(([family, url, weight]) => new FontFace(family, `url(${url})`, { weight }));
     const [module, manifest] = await Promise.all([
       createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }),

@@ -262,6 +262,17 @@ describe('the page on a phone', () => {
     assert.strictEqual((await gameReady(page)).screen, 'menu');
   });
 
+  it('starts only once: a second tab says the game is open elsewhere', async () => {
+    const second = await chromium.browser.newPage();
+    await second.goto(server.url + '?test=1&seed=4');
+    await second.waitForSelector('#message-button:not([hidden])', { visible: true, timeout: 15000 });
+    assert.match(await second.$eval('#message-text', (e) => e.textContent), /already open/);
+    assert.strictEqual(await second.evaluate(() => window.sumfallTest), undefined);
+    await second.close();
+    await page.bringToFront();
+    await frames(5);  // the first one plays on
+  });
+
   it('shows the offline screen while offline, then restarts', async () => {
     await page.setOfflineMode(true);
     await until('the offline screen', (t) => t.screen === 'error_internet');
