@@ -368,7 +368,7 @@
     game.stringToUTF8(manifest, ptr, text);
     page = game._page_start(ptr, seed(), testMode ? 1 : 0);
     game._free(ptr);
-    if (!page) throw new Error('the sprite manifest could not be read');
+    if (!page) throw new Error('the game could not start (the console says why)');
     resize();
     listen();
     if (testMode) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/screens.hpp"
 #include "app/trace.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/pointer_frames.hpp"
@@ -51,6 +52,7 @@ public:
             services_.ads = std::make_unique<platform::sdl::NoAds>();
         }
         game_ = std::make_unique<Game>(services_, sprites_, seed);
+        register_screens(*game_);
         game_->world.start("menu");
     }
 
@@ -160,7 +162,7 @@ private:
 
 }  // namespace sumfall::app
 
-// The page's calls. page_start returns null, and logs why, when the manifest is bad.
+// The page's calls. page_start returns null, and logs why, when the game cannot start.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE sumfall::app::Page* page_start(const char* manifest, double seed,
