@@ -163,6 +163,20 @@ describe('the page on a phone', () => {
     assert.strictEqual(t.state.contadores, before - 1);
   });
 
+  it('ends a drag that leaves the page in a release (mouse, pointer capture)', async () => {
+    const t = await until('the board at rest', (t) => choosePush(t) !== null);
+    const block = t.entities.find((e) => e.kind === 'pieza_numeros' && e.spr === 'spr_pieza_numeros' && e.y === 750);
+    const p = await at(block.x, block.y);
+    await page.mouse.move(p.x, p.y);
+    await page.mouse.down();
+    const selected = (t) => t.entities.some((e) => e.variable_seleccion);
+    await until('the block held', selected);
+    await page.mouse.move(p.x, 900, { steps: 4 });
+    await page.mouse.move(-50, 900);  // off the page, to its left and below it
+    await page.mouse.up();
+    await until('the block let go', (t) => !selected(t));
+  });
+
   it('wins the level by touch, and finds level 102 open after a reload', async () => {
     for (let n = 0; n < 12 && (await screen()) === 'nivel_100'; ++n) await push();
     const won = await until('the victory', (t) => t.screen === 'victoria');
