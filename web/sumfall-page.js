@@ -232,8 +232,11 @@
       canvas.addEventListener(type, (e) => e.preventDefault(), { passive: false });
     }
 
+    // The browser's own shortcuts (Ctrl+H, Alt+M, ...) stay the browser's.
+    const keyOf = (e) => (e.ctrlKey || e.metaKey || e.altKey ? undefined
+      : KEYS[e.key.length === 1 ? e.key.toLowerCase() : e.key]);
     window.addEventListener('keydown', (e) => {
-      const key = KEYS[e.key.length === 1 ? e.key.toLowerCase() : e.key];
+      const key = keyOf(e);
       if (key === undefined) return;
       e.preventDefault();
       startAudio();
@@ -241,7 +244,7 @@
       if (!e.repeat) game._page_key(page, key, 1);
     });
     window.addEventListener('keyup', (e) => {
-      const key = KEYS[e.key.length === 1 ? e.key.toLowerCase() : e.key];
+      const key = keyOf(e);
       if (key === undefined) return;
       e.preventDefault();
       game._page_key(page, key, 0);
