@@ -221,6 +221,7 @@
       if (e.pointerId === pointerId) pointerAt(POINTER.move, e);
     });
     const lift = (e) => {
+      startAudio();  // some browsers let sound start only on the touch's end
       if (e.pointerId !== pointerId) return;
       pointerId = null;
       pointerAt(POINTER.release, e);
