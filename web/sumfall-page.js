@@ -42,7 +42,7 @@
       audio.gain = audio.context.createGain();
       audio.gain.connect(audio.context.destination);
     }
-    if (audio.context && audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
+    if (audio.context && audio.context.state === 'suspended' && !document.hidden) audio.context.resume().catch(() => {});
   }
 
   // --- what the wasm calls (src/platform/web/library.js) ----------------------------------
@@ -305,9 +305,9 @@
         loop = 0;
       }
       game._page_pause(page);
-      if (audio.context && audio.context.state === 'running') audio.context.suspend();
+      if (audio.context && audio.context.state === 'running') audio.context.suspend().catch(() => {});
     } else {
-      if (audio.context && audio.context.state === 'suspended') audio.context.resume();
+      if (audio.context && audio.context.state === 'suspended') audio.context.resume().catch(() => {});
       run();
     }
   }
