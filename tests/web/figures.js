@@ -97,16 +97,19 @@ async function cpuPerSecond(page, seconds) {
       const s = Math.min(innerWidth / 480, innerHeight / 800);
       return { x: (innerWidth - 480 * s) / 2 + vx * s, y: (innerHeight - 800 * s) / 2 + vy * s };
     }, vx, vy);
-    for (const [x, y] of [[240, 400], [90, 290], [40, 200], [240, 100]]) {
+    for (const [x, y] of [[240, 400], [90, 290], [40, 200]]) {
       const p = await at(x, y);
       await page.touchscreen.tap(p.x, p.y);
       await sleep(600);
     }
+    const falling = await cpuPerSecond(page, 1.5);  // the blocks falling into place
+    const card = await at(240, 100);
+    await page.touchscreen.tap(card.x, card.y);
     await sleep(3000);
     const t = await page.evaluate(() => window.sumfallTest.trace());
     const pieces = t.entities.filter((e) => e.kind.startsWith('pieza')).length;
     const board = await cpuPerSecond(page, 5);
-    console.log(`CPU per second of play: title ${(title * 1000).toFixed(0)} ms/s, full board (${t.screen}, ${pieces} blocks) ${(board * 1000).toFixed(0)} ms/s`);
+    console.log(`CPU per second of play: title ${(title * 1000).toFixed(0)} ms/s, blocks falling ${(falling * 1000).toFixed(0)} ms/s, full board at rest (${t.screen}, ${pieces} blocks) ${(board * 1000).toFixed(0)} ms/s`);
   } finally {
     await close();
     await server.close();
