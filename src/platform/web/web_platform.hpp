@@ -51,9 +51,7 @@ private:
     bool missing_image_ = false;
 };
 
-// data.ini and its kin as local-storage items named "<folder>/<file>". The INI code's
-// temporary file stays in memory; its rename over the file is the one call that stores it,
-// whole, and a refusal (the page's quota) is the store's error.
+// data.ini and its kin as local-storage items named "<folder>/<file>" (storage_files.hpp).
 std::unique_ptr<FileSystem> local_storage_files();
 
 std::unique_ptr<Sound> make_sound();

@@ -8,6 +8,7 @@
 #include "platform/analytics_file.hpp"
 #include "platform/synth.hpp"
 #include "platform/web/js.hpp"
+#include "platform/web/storage_files.hpp"
 #include "platform/web/web_platform.hpp"
 
 namespace sumfall::platform::web {
@@ -54,46 +55,16 @@ public:
     void open(std::string_view url) override { sumfall_js_open_link(std::string(url).c_str()); }
 };
 
-class LocalStorageFiles final : public FileSystem {
+class LocalStorage final : public ItemStorage {
 public:
-    std::optional<std::string> read(const std::filesystem::path& file) override {
-        char* text = sumfall_js_storage_get(file.generic_string().c_str());
+    std::optional<std::string> get(const std::string& key) override {
+        char* text = sumfall_js_storage_get(key.c_str());
         if (!text) return std::nullopt;
         return take(text);
     }
-    std::error_code make_folder(const std::filesystem::path&) override { return {}; }
-    std::error_code make_temporary(const std::filesystem::path& file,
-                                   std::filesystem::path& temporary) override {
-        temporary = file;
-        temporary += ".tmp-" + std::to_string(++temporaries_);
-        pending_[temporary.generic_string()];
-        return {};
+    bool set(const std::string& key, const std::string& text) override {
+        return sumfall_js_storage_set(key.c_str(), text.c_str()) != 0;
     }
-    std::error_code write_synced(const std::filesystem::path& file,
-                                 std::string_view text) override {
-        pending_[file.generic_string()] = std::string(text);
-        return {};
-    }
-    std::error_code rename(const std::filesystem::path& from,
-                           const std::filesystem::path& to) override {
-        auto it = pending_.find(from.generic_string());
-        if (it == pending_.end()) return std::make_error_code(std::errc::no_such_file_or_directory);
-        // The browser refuses an item past the page's quota, or storage turned off.
-        const bool stored =
-            sumfall_js_storage_set(to.generic_string().c_str(), it->second.c_str()) != 0;
-        pending_.erase(it);
-        return stored ? std::error_code{} : std::make_error_code(std::errc::no_space_on_device);
-    }
-    std::error_code sync_folder(const std::filesystem::path&) override { return {}; }
-    void remove(const std::filesystem::path& file) override {
-        pending_.erase(file.generic_string());
-    }
-    // Temporary files never reach the storage, so none is ever left behind.
-    std::vector<std::string> list(const std::filesystem::path&) override { return {}; }
-
-private:
-    std::map<std::string, std::string> pending_;
-    unsigned long temporaries_ = 0;
 };
 
 class StorageAnalytics final : public Analytics {
@@ -126,7 +97,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<FileSystem> local_storage_files() { return std::make_unique<LocalStorageFiles>(); }
+std::unique_ptr<FileSystem> local_storage_files() {
+    return std::make_unique<StorageFiles>(std::make_unique<LocalStorage>());
+}
 std::unique_ptr<Sound> make_sound() { return std::make_unique<WebSound>(); }
 std::unique_ptr<Device> make_device() { return std::make_unique<WebDevice>(); }
 std::unique_ptr<Links> make_links() { return std::make_unique<WebLinks>(); }
