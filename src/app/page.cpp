@@ -132,6 +132,14 @@ private:
         if (ads_) ads_->filter_input(input);
         services_.ads->tick(frame_);
         game_->world.run_frame(input);
+        // A save that failed is told in the console, as the desktop tells it on standard
+        // error; the game goes on as if nothing happened.
+        for (const rt::Event& e : game_->world.events().events) {
+            const rt::Value* ok = e.arg("ok");
+            if (e.type == "save" && ok && *ok == rt::Value(false))
+                emscripten_log(EM_LOG_WARN, "sumfall: cannot save %s/data.ini: %s", save_folder,
+                               e.str("error").c_str());
+        }
     }
 
     void paint() {

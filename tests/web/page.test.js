@@ -247,6 +247,25 @@ describe('the page on a phone', () => {
     await until('English', (t) => t.state.language === 0);
   });
 
+  it('tells a refused save in the console and plays on', async () => {
+    const said = [];
+    const listen = (m) => said.push(m.text());
+    page.on('console', listen);
+    await page.evaluate(() => {
+      window.realSetItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+    });
+    await tap(240, 100);  // the French flag saves the language
+    await until('French', (t) => t.state.language === 2);
+    await frames(2);
+    page.off('console', listen);
+    await page.evaluate(() => { Storage.prototype.setItem = window.realSetItem; });
+    assert.ok(said.some((w) => /cannot save sumfall\/data.ini: /.test(w)), `the console said: ${said}`);
+    await tap(80, 100);  // English again, and saved
+    await until('English', (t) => t.state.language === 0);
+    assert.match(await page.evaluate(() => localStorage.getItem('sumfall/data.ini')), /language/);
+  });
+
   it('shows the dialog on the browser\'s Back, and nothing of it once closed', async () => {
     await tap(240, 400);
     await until('the world list', (t) => t.screen === 'seleccion_mundo');
