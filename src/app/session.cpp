@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -30,18 +29,6 @@ std::uint64_t clock_seed() {
 }
 
 }  // namespace
-
-std::string asset_folder() {
-    if (const char* env = std::getenv("SUMFALL_ASSETS"); env && *env) return env;
-    // An installed or moved copy finds its data beside itself, as the install laid it out.
-    if (const std::string bin = platform::sdl::program_folder(); !bin.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(bin) / SUMFALL_ASSET_RELATIVE;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(beside / "sprites.txt", ec))
-            return beside.lexically_normal().string();
-    }
-    return SUMFALL_ASSET_DIR;
-}
 
 Session::Session(Options options, SessionExtras extras)
     : options_(std::move(options)), extras_(std::move(extras)) {

@@ -110,7 +110,7 @@ private:
 };
 
 // The folder holding sprites.txt: $SUMFALL_ASSETS when set, else the installed data folder
-// beside the program when there is one, else the build's asset folder.
+// beside the program when there is one (on the desktop), else the build's asset folder.
 std::string asset_folder();
 
 }  // namespace sumfall::app

@@ -6,18 +6,15 @@
 
 namespace sumfall::app {
 
+// Node runs the wasm from the build: its data are the build's asset folder.
+std::string asset_folder() {
+    if (const char* env = std::getenv("SUMFALL_ASSETS"); env && *env) return env;
+    return SUMFALL_ASSET_DIR;
+}
+
 struct Session::WindowSide {};
 
 void Session::WindowSideDeleter::operator()(WindowSide* side) const { delete side; }
-
-std::string default_save_folder() {
-    // As the desktop on Linux: $XDG_DATA_HOME/sumfall/, else ~/.local/share/sumfall/.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::string(data) + "/sumfall/";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/sumfall/";
-    return "";
-}
 
 void Session::open_window(std::unique_ptr<platform::AdService>,
                           std::unique_ptr<platform::IniStorage>) {

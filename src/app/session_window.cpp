@@ -2,6 +2,7 @@
 // loop that feeds it, the desktop's settings kept for next time, and the screenshot through
 // the real renderer.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -30,6 +31,18 @@ struct Session::WindowSide {
     std::unique_ptr<platform::AdService> spare_ads;    // the twin, while desktop ads serve
     platform::sdl::DesktopAds* desktop_ads = nullptr;  // in services_; null without them
 };
+
+std::string asset_folder() {
+    if (const char* env = std::getenv("SUMFALL_ASSETS"); env && *env) return env;
+    // An installed or moved copy finds its data beside itself, as the install laid it out.
+    if (const std::string bin = platform::sdl::program_folder(); !bin.empty()) {
+        const std::filesystem::path beside = std::filesystem::path(bin) / SUMFALL_ASSET_RELATIVE;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(beside / "sprites.txt", ec))
+            return beside.lexically_normal().string();
+    }
+    return SUMFALL_ASSET_DIR;
+}
 
 void Session::WindowSideDeleter::operator()(WindowSide* side) const { delete side; }
 

@@ -17,6 +17,7 @@ add_executable(sumfall ${WEB_APP_SOURCES})
 target_link_libraries(sumfall PRIVATE sumfall_game sumfall_web)
 target_compile_definitions(sumfall PRIVATE
   SUMFALL_ASSET_DIR="${SUMFALL_ASSET_DIR}"
+  SUMFALL_VERSION="${PROJECT_VERSION}"
   SUMFALL_ANALYTICS_FILE="${SUMFALL_ANALYTICS_FILE}")
 set(WEB_JS_LIBRARY "${CMAKE_SOURCE_DIR}/src/platform/web/library.js")
 target_link_options(sumfall PRIVATE
