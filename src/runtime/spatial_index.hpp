@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -85,10 +86,16 @@ private:
     int column(double x) const { return clamp_index((x - x0_) * inv_cell_, width_); }
     int row(double y) const { return clamp_index((y - y0_) * inv_cell_, height_); }
     // The largest double below v: the last value that a half-open range ending at v holds.
-    // (std::nextafter rather than std::bit_cast, which the web build's library lacks.)
+    // One step down the bit pattern: a few instructions where std::nextafter is a library
+    // call, and memcpy where std::bit_cast is missing from the web build's library.
     static double before(double v) {
         if (!std::isfinite(v)) return v;
-        return std::nextafter(v, -std::numeric_limits<double>::infinity());
+        if (v == 0) return -std::numeric_limits<double>::denorm_min();
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        bits = v > 0 ? bits - 1 : bits + 1;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
     }
     // A box reaches from the cell of its first value to the cell of its last one. Cells are
     // found by one monotone function, so every point a shape holds falls within its span,
