@@ -34,8 +34,24 @@ Session::Session(Options options, SessionExtras extras)
     : options_(std::move(options)), extras_(std::move(extras)) {
     seed_ = options_.seed ? *options_.seed : clock_seed();
     asset_dir_ = asset_folder();
+    // The user's inputs first: their errors are reported before any window opens.
+    read_script_and_open_trace();
+    refuse_unwritable_screenshot();
+    load_sprites();
+    auto ini = open_save_folder();
+    if (options_.headless) {
+        services_ = platform::headless::make_services(std::move(ini));
+        services_.ads = make_ad_twin();
+    } else {
+        open_window(std::move(ini));
+    }
+    game_ = std::make_unique<Game>(services_, *sprites_, seed_);
+    register_screens(*game_);
+    if (extras_.before_launch) extras_.before_launch(*game_);
+    launch();
+}
 
-    // Input script and trace first: their errors are the user's, reported before any window.
+void Session::read_script_and_open_trace() {
     if (extras_.script_text) {
         script_ = Script::parse(*extras_.script_text, "script");
         has_script_ = true;
@@ -51,27 +67,33 @@ Session::Session(Options options, SessionExtras extras)
         if (!trace_file_) throw OptionError("--trace: cannot write '" + options_.trace + "'");
         trace_.emplace(trace_file_, options_.trace_draw);
     }
-    // The picture is written after the last frame; a path it cannot go to is refused now.
-    if (!options_.screenshot.empty()) {
-        const std::filesystem::path shot(options_.screenshot);
-        const std::filesystem::path folder = shot.parent_path().empty() ? "." : shot.parent_path();
-        std::error_code ec;
-        if (!std::filesystem::is_directory(folder, ec) || std::filesystem::is_directory(shot, ec))
-            throw OptionError("--screenshot: cannot write '" + options_.screenshot + "'");
-    }
+}
 
+// The picture is written after the last frame; a path it cannot go to is refused now.
+void Session::refuse_unwritable_screenshot() const {
+    if (options_.screenshot.empty()) return;
+    const std::filesystem::path shot(options_.screenshot);
+    const std::filesystem::path folder = shot.parent_path().empty() ? "." : shot.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec) || std::filesystem::is_directory(shot, ec))
+        throw OptionError("--screenshot: cannot write '" + options_.screenshot + "'");
+}
+
+void Session::load_sprites() {
     if (extras_.sprites) {
         sprites_ = extras_.sprites;
     } else {
         own_sprites_ = rt::SpriteSet::load(asset_dir_ + "/sprites.txt");
         sprites_ = &own_sprites_;
     }
+}
 
+// Two games on one folder would each save over the other's progress: the later one leaves.
+// Where no lock can be taken the game runs as before.
+std::unique_ptr<platform::IniStorage> Session::open_save_folder() {
     save_dir_ = options_.save_dir;
     if (save_dir_.empty()) save_dir_ = platform::user_data_folder();
     if (save_dir_.empty()) save_dir_ = ".";
-    // Two games on one folder would each save over the other's progress: the later one leaves.
-    // Where no lock can be taken the game runs as before.
     folder_lock_ = std::make_unique<platform::FolderLock>(save_dir_);
     if (folder_lock_->status() == platform::FolderLock::Status::busy)
         throw std::runtime_error("the save folder '" + save_dir_ +
@@ -79,20 +101,15 @@ Session::Session(Options options, SessionExtras extras)
     auto ini = std::make_unique<platform::IniFile>(save_dir_);
     if (folder_lock_->status() == platform::FolderLock::Status::held)
         ini->remove_leftovers(save_file_name);
+    return ini;
+}
 
+// The recording ad service: the game's own headless, and a window's while it replays a script,
+// so the script's ad status holds.
+std::unique_ptr<platform::AdService> Session::make_ad_twin() {
     auto ads = std::make_unique<platform::headless::HeadlessAds>();
     ads_ = ads.get();
-    if (options_.headless) {
-        services_ = platform::headless::make_services(std::move(ini));
-        services_.ads = std::move(ads);
-    } else {
-        open_window(std::move(ads), std::move(ini));
-    }
-
-    game_ = std::make_unique<Game>(services_, *sprites_, seed_);
-    register_screens(*game_);
-    if (extras_.before_launch) extras_.before_launch(*game_);
-    launch();
+    return ads;
 }
 
 Session::~Session() = default;
@@ -154,7 +171,7 @@ bool Session::step(const rt::InputFrame& input) {
 bool Session::advance(const rt::InputFrame& input) {
     ++frame_;
     // The script's ad status is read in every frame, whoever supplies the pointer.
-    ads_->set_fixed_status(player_->ad_status());
+    if (ads_) ads_->set_fixed_status(player_->ad_status());
     services_.ads->tick(frame_);
     game_->world.run_frame(input);
     write_trace();

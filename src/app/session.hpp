@@ -66,11 +66,18 @@ public:
     // The events and the draw list of the latest frame (after the launch: its set-up events).
     const std::vector<rt::Event>& events() const { return game_->world.events().events; }
     const rt::DrawList& draw_list() const { return game_->world.draw_list(); }
-    // The headless ad twin: the game's ad service headless, and in a window replaying a script.
+    // The recording ad service: the game's headless, and a window's replaying a script (a
+    // window without a script has none: it shows the desktop's house ads).
     platform::headless::HeadlessAds& ads() { return *ads_; }
     const std::string& save_dir() const { return save_dir_; }
 
 private:
+    // The constructor's steps, in order.
+    void read_script_and_open_trace();
+    void refuse_unwritable_screenshot() const;
+    void load_sprites();
+    std::unique_ptr<platform::IniStorage> open_save_folder();
+    std::unique_ptr<platform::AdService> make_ad_twin();
     void launch();
     bool advance(const rt::InputFrame& input);
     void write_trace();
@@ -81,8 +88,7 @@ private:
     struct WindowSideDeleter {
         void operator()(WindowSide* side) const;
     };
-    void open_window(std::unique_ptr<platform::AdService> twin,
-                     std::unique_ptr<platform::IniStorage> ini);
+    void open_window(std::unique_ptr<platform::IniStorage> ini);
     void run_window();
     void remember_desktop();  // the window's place, fullscreen and the sound, for next time
     void screenshot();

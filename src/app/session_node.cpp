@@ -16,8 +16,7 @@ struct Session::WindowSide {};
 
 void Session::WindowSideDeleter::operator()(WindowSide* side) const { delete side; }
 
-void Session::open_window(std::unique_ptr<platform::AdService>,
-                          std::unique_ptr<platform::IniStorage>) {
+void Session::open_window(std::unique_ptr<platform::IniStorage>) {
     throw OptionError("the web build has no window under Node: add --headless");
 }
 

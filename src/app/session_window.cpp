@@ -28,7 +28,6 @@ struct Session::WindowSide {
     platform::DesktopSettings settings;
     platform::sdl::DesktopSound* sound = nullptr;  // in services_
     std::unique_ptr<platform::Network> network = platform::sdl::make_network();
-    std::unique_ptr<platform::AdService> spare_ads;    // the twin, while desktop ads serve
     platform::sdl::DesktopAds* desktop_ads = nullptr;  // in services_; null without them
 };
 
@@ -46,8 +45,7 @@ std::string asset_folder() {
 
 void Session::WindowSideDeleter::operator()(WindowSide* side) const { delete side; }
 
-void Session::open_window(std::unique_ptr<platform::AdService> twin,
-                          std::unique_ptr<platform::IniStorage> ini) {
+void Session::open_window(std::unique_ptr<platform::IniStorage> ini) {
     platform::IniFile settings_file(save_dir_);
     platform::DesktopSettings settings = platform::load_desktop_settings(settings_file);
     platform::sdl::WindowSetup setup;
@@ -69,11 +67,12 @@ void Session::open_window(std::unique_ptr<platform::AdService> twin,
     services_.analytics =
         platform::make_analytics_file(save_dir_, SUMFALL_ANALYTICS_FILE, &analytics_error);
     if (!analytics_error.empty()) std::cerr << error_line(analytics_error);
-    services_.ads = std::move(twin);
     // A window shows the desktop house ads (none when the build turned ads off); a replayed
-    // script keeps the headless twin, so the script's ad status still holds.
-    if (has_script_) return;
-    window_->spare_ads = std::move(services_.ads);
+    // script keeps the recording twin, so the script's ad status still holds.
+    if (has_script_) {
+        services_.ads = make_ad_twin();
+        return;
+    }
     if (auto desktop = platform::sdl::make_desktop_ads(*sprites_, *services_.links)) {
         window_->desktop_ads = desktop.get();
         services_.device = platform::sdl::make_ad_display(std::move(services_.device), *desktop);
