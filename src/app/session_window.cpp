@@ -14,6 +14,7 @@
 #include "platform/desktop_settings.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/sdl/desktop_ads.hpp"
+#include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/user_folders.hpp"
 
@@ -54,32 +55,18 @@ void Session::open_window(std::unique_ptr<platform::IniStorage> ini) {
     if (const std::string cache = platform::user_cache_folder(); !cache.empty())
         setup.cache_folder = cache + "sprites/";
     window_.reset(new WindowSide(*sprites_, asset_dir_, std::move(setup), std::move(settings)));
-    auto sound = platform::sdl::make_sound();
-    sound->set_volume(window_->settings.volume);
-    sound->set_muted(window_->settings.muted);
-    window_->window.attach_sound(sound.get());
-    window_->sound = sound.get();
-    services_.sound = std::move(sound);
-    services_.ini = std::move(ini);
-    services_.device = platform::sdl::make_device();
-    services_.links = platform::sdl::make_links();
     std::string analytics_error;
-    services_.analytics =
+    auto analytics =
         platform::make_analytics_file(save_dir_, SUMFALL_ANALYTICS_FILE, &analytics_error);
     if (!analytics_error.empty()) std::cerr << error_line(analytics_error);
-    // A window shows the desktop house ads (none when the build turned ads off); a replayed
-    // script keeps the recording twin, so the script's ad status still holds.
-    if (has_script_) {
-        services_.ads = make_ad_twin();
-        return;
-    }
-    if (auto desktop = platform::sdl::make_desktop_ads(*sprites_, *services_.links)) {
-        window_->desktop_ads = desktop.get();
-        services_.device = platform::sdl::make_ad_display(std::move(services_.device), *desktop);
-        services_.ads = std::move(desktop);
-    } else {
-        services_.ads = std::make_unique<platform::sdl::NoAds>();
-    }
+    auto wired = platform::sdl::make_desktop_services(
+        *sprites_, std::move(ini), std::move(analytics), has_script_ ? make_ad_twin() : nullptr);
+    wired.sound->set_volume(window_->settings.volume);
+    wired.sound->set_muted(window_->settings.muted);
+    window_->window.attach_sound(wired.sound);
+    window_->sound = wired.sound;
+    window_->desktop_ads = wired.house_ads;
+    services_ = std::move(wired.services);
 }
 
 void Session::run_window() {
