@@ -84,12 +84,12 @@ void derrota::on_create() {
 }
 
 void set_up_victoria(rt::World& w) {
-    w.layers[0] = {"spr_fondo_victoria", 0, 0, false};
+    w.layers[background_layer] = {"spr_fondo_victoria", 0, 0, false};
     w.create<victoria>(0, 0);
 }
 
 void set_up_derrota(rt::World& w) {
-    w.layers[0] = {"spr_fondo_derrota", 0, 0, false};
+    w.layers[background_layer] = {"spr_fondo_derrota", 0, 0, false};
     w.create<derrota>(0, 0);
 }
 

@@ -19,7 +19,7 @@ namespace sumfall::screens {
 void error_internet::on_create() {
     use_no_shape();
     rt::World& w = world();
-    w.layers[0] = {"spr_fondo_error", 0, 0, false};
+    w.layers[background_layer] = {"spr_fondo_error", 0, 0, false};
     // The texts must not lie under a foreground layer.
     if (w.layers[1].foreground) w.layers[1].foreground = false;
     w.create<teclas_home_back_menu>(x(), y());

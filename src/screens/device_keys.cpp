@@ -3,8 +3,8 @@
 //
 // The watcher freezes everything, itself included, so while a dialog is up the dialog alone
 // answers keys and taps; the dialog's close wakes the screen, watcher and all. The backdrop
-// behind a dialog holds its panel and buttons, so the dialog hands layer 0 back to the screen
-// when it closes: nothing of it is left behind the content, at any scroll.
+// stays on layer 0 after a dialog closes; the screens keep their own backgrounds on layer 1,
+// over it, and the dialog draws its panel itself, so nothing of a closed dialog is seen.
 #include "screens/device_keys.hpp"
 
 #include "lang/languages.hpp"
@@ -51,13 +51,12 @@ template <class Kind>
 void teclas_home_back_menu::raise() {
     rt::World& w = world();
     play_click(game());
-    const rt::Layer screen_layer0 = w.layers[0];
     w.layers[0].image = "spr_backdrop_0";
     w.layers[0].x = w.view_x;
     w.layers[0].y = w.view_y;
     w.freeze_all();
     // Made after the freeze, so the dialog runs while the rest stands still.
-    w.create<Kind>(w.view_x, w.view_y, screen_layer0);
+    w.create<Kind>(w.view_x, w.view_y);
 }
 
 void teclas_home_back_menu::on_update() {
@@ -83,8 +82,6 @@ void Dialog::close(bool remove_banner) {
     w.wake_all();
     if (remove_banner) w.create<outreach::RemoveBanner>(x(), y());
     if (foreg == 0) w.layers[1].foreground = true;
-    // A dialog raised over another hands back that one's backdrop, which it still needs.
-    w.layers[0] = layer0_before_;
     remove();
 }
 
@@ -103,6 +100,8 @@ void Dialog::draw_texts(std::string_view question) const {
     rt::World& w = world();
     const GameState& s = state();
     const double vx = w.view_x, vy = w.view_y;
+    // The panel is the dialog's own, so it goes with the dialog.
+    w.draw_sprite("spr_dialog_panel", 0, vx, vy);
     w.draw_text(std::string(question), s.fuente_30, vx + view_centre_x, vy + 350);
     w.draw_text(std::string(yes_label(s.language)), s.fuente_30, vx + 100, vy + 450);
     w.draw_text(std::string(no_label(s.language)), s.fuente_30, vx + 380, vy + 450);

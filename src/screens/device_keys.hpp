@@ -30,8 +30,6 @@ private:
 // What both dialogs share: the banner on opening, layer 1 kept behind while up, the close.
 class Dialog : public GameEntity {
 public:
-    // `layer0_before`: layer 0 as it was before the watcher put the backdrop there.
-    explicit Dialog(rt::Layer layer0_before) : layer0_before_(layer0_before) {}
     void on_create() override;
     void describe(rt::FieldSink& out) const override;
 
@@ -39,22 +37,18 @@ public:
     int foreg = 1;
 
 protected:
-    // Wakes the screen, puts layer 1 back in front if it was, layer 0 back as it was, and goes.
+    // Wakes the screen, puts layer 1 back in front if it was, and goes.
     void close(bool remove_banner);
     void draw_texts(std::string_view question) const;
     // Pointer released in the yes / no half of the view (open bounds).
     bool released_yes() const;
     bool released_no() const;
-
-private:
-    rt::Layer layer0_before_;
 };
 
 // "Exit game?": yes ends the game half a second later, after asking for an interstitial.
 class exit_game : public Dialog {
 public:
     static constexpr std::string_view kind = "exit_game";
-    using Dialog::Dialog;
     void on_update() override;
     void on_timer(int i) override;
     void on_draw() override;
@@ -64,7 +58,6 @@ public:
 class goto_menu : public Dialog {
 public:
     static constexpr std::string_view kind = "goto_menu";
-    using Dialog::Dialog;
     void on_update() override;
     void on_draw() override;
 };

@@ -51,7 +51,7 @@ bool seleccion_nivel_nn::is_open(int k) const {
 void seleccion_nivel_nn::on_create() {
     use_no_shape();
     rt::World& w = world();
-    w.layers[0] = {"spr_fondo_seleccion_nivel", 0, 0, false};
+    w.layers[background_layer] = {"spr_fondo_seleccion_nivel", 0, 0, false};
     w.create_named<seleccion_nivel_aura_nn>(
         seleccion_nivel_aura_kinds.at(static_cast<std::size_t>(world_ - 1)), -400, -380, world_);
     w.create<teclas_home_back_menu>(x(), y());

@@ -105,7 +105,7 @@ void mg_pagina_web::on_draw() { draw_image(true); }
 // --- the screen -------------------------------------------------------------------------------
 
 void set_up_more_games(rt::World& w) {
-    w.layers[0] = {"spr_fondo_more_games", 0, 0, false};
+    w.layers[background_layer] = {"spr_fondo_more_games", 0, 0, false};
     // The back button places itself under the title.
     w.create<boton_atras>(0, 240);
     // Thirteen games, then the web site: three full rows and two tiles centred below.

@@ -30,7 +30,7 @@ void TemplateScreen::on_draw() {
 }
 
 void set_up_template_screen(rt::World& world) {
-    world.layers[0] = {"spr_fondo_menu", 0, 0, false};
+    world.layers[background_layer] = {"spr_fondo_menu", 0, 0, false};
     world.create<TemplateScreen>(0, 0);
 }
 

@@ -68,7 +68,7 @@ void menu::describe(rt::FieldSink& out) const {
 }
 
 void set_up_menu(rt::World& w) {
-    w.layers[0] = {"spr_fondo_menu", 0, 0, false};
+    w.layers[background_layer] = {"spr_fondo_menu", 0, 0, false};
     w.create<menu>(0, 0);
     for (int id = 0; id < lang::language_count; ++id) {
         const TitlePlace p = language_button_place(id);

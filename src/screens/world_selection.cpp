@@ -53,7 +53,7 @@ void seleccion_mundo::on_create() {
     rt::World& w = world();
     w.view_x = 0;
     w.view_y = 0;
-    w.layers[0] = {"spr_fondo_seleccion_mundo", 0, 0, false};
+    w.layers[background_layer] = {"spr_fondo_seleccion_mundo", 0, 0, false};
     w.create<teclas_home_back_menu>(x(), y());
     w.view_y = starting_offset(state().nivel);
 

@@ -12,6 +12,10 @@ inline constexpr double view_height = 800;
 inline constexpr double view_centre_x = view_width / 2;
 inline constexpr double view_centre_y = view_height / 2;
 
+// The background layer of a screen's own image: layer 1, behind the entities and over layer 0,
+// where the key watcher's backdrop stays once a dialog has closed.
+inline constexpr std::size_t background_layer = 1;
+
 // The fixed step: game code counts frames.
 inline constexpr int frames_per_second = 60;
 inline constexpr int half_second = frames_per_second / 2;

@@ -419,7 +419,7 @@ TEST(Outreach, AnimatedImagesShowEachFrameForAHundredFrames) {
 
 TEST(Outreach, TheMoreGamesLayoutFitsTheViewWithoutOverlaps) {
     Scenario s{1, {}, at("more_games")};
-    EXPECT_EQ(s.world().layers[0].image, "spr_fondo_more_games");
+    EXPECT_EQ(s.world().layers[1].image, "spr_fondo_more_games");
     std::vector<rt::Box> boxes;
     for (int n = 1; n <= 14; ++n) {
         auto* tile = n <= 13 ? s.first(mg_juego_kind(n)) : s.first("mg_pagina_web");

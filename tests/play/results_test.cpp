@@ -56,7 +56,7 @@ TEST(Victoria, NewestLevelWonUnlocksTheNextReportsAndSaves) {
     EXPECT_NE(s.first("teclas_home_back_menu"), nullptr);
     s.run(5);
     EXPECT_EQ(s.all_events("ads").back().str("call"), "show_interstitial");
-    EXPECT_EQ(s.world().layers[0].image, "spr_fondo_victoria");
+    EXPECT_EQ(s.world().layers[1].image, "spr_fondo_victoria");
 }
 
 TEST(Victoria, UnlockRuleOverAllTwentyFields) {
@@ -126,7 +126,7 @@ TEST(Derrota, CountsTheDefeatAndShowsAnInterstitialEveryThird) {
         s.run(5);
         EXPECT_EQ(s.all_events("ads").back().str("call") == "show_interstitial", c.interstitial);
         EXPECT_NE(s.first("teclas_home_back_menu"), nullptr);
-        EXPECT_EQ(s.world().layers[0].image, "spr_fondo_derrota");
+        EXPECT_EQ(s.world().layers[1].image, "spr_fondo_derrota");
     }
 }
 

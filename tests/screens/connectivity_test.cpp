@@ -126,7 +126,7 @@ TEST(Connectivity, BackOnlineRestartsTheGameAsAtLaunch) {
 
 TEST(Connectivity, OfflineScreenSetUpAndTexts) {
     Scenario s{1, "1 online 0\n", on_screen("error_internet")};
-    EXPECT_EQ(s.world().layers[0].image, "spr_fondo_error");
+    EXPECT_EQ(s.world().layers[1].image, "spr_fondo_error");
     EXPECT_EQ(s.world().count("teclas_home_back_menu"), 1u);
     s.step();
     const auto texts = nav::texts(s);

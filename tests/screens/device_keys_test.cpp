@@ -227,8 +227,37 @@ TEST(DeviceKeys, DialogsKeepLayerOneBehindWhileUpAndRestoreIt) {
     EXPECT_FALSE(w.world().layers[1].foreground);
 }
 
-// The backdrop holds the dialog's panel and buttons: once the dialog is gone by "no" or by its
-// key, layer 0 is the screen's own again, at any scroll, and no backdrop is drawn.
+// Where the latest frame drew the key watcher's backdrop, and whether a later image of the
+// frame covers the whole view (the screen's own background over it).
+struct BackdropSeen {
+    bool drawn = false;
+    bool covered = false;
+};
+BackdropSeen backdrop_seen(const Scenario& s) {
+    BackdropSeen seen;
+    const auto& w = const_cast<Scenario&>(s).world();
+    const double vx = s.draw().view_x, vy = s.draw().view_y;
+    for (auto& op : s.draw().ops) {
+        auto* p = std::get_if<rt::SpriteOp>(&op);
+        if (!p) continue;
+        if (p->name == "spr_backdrop_0") {
+            seen.drawn = true;
+            continue;
+        }
+        const rt::SpriteInfo* info = w.sprites().find(p->name);
+        if (!seen.drawn || !info) continue;
+        const double left = p->from_corner ? p->x : p->x - info->origin_x;
+        const double top = p->from_corner ? p->y : p->y - info->origin_y;
+        if (left <= vx && top <= vy && left + info->width >= vx + 480 &&
+            top + info->height >= vy + 800)
+            seen.covered = true;
+    }
+    return seen;
+}
+
+// The backdrop stays on layer 0 once the dialog is gone by "no" or by its key, as the raise left
+// it; the panel went with the dialog, and the screen's own background covers the backdrop, at
+// any scroll.
 TEST(DeviceKeys, AClosedDialogLeavesNothingOfItsBackdrop) {
     struct Case {
         const char* screen;
@@ -241,50 +270,54 @@ TEST(DeviceKeys, AClosedDialogLeavesNothingOfItsBackdrop) {
         {"seleccion_nivel_01", "menu", "4 release 300 300"},
         {"more_games", "back", "4 keyup back"},
         {"victoria", "home", "4 release 300 300"},
+        {"nivel_100", "home", "4 keyup home"},
         {"nav_keys_probe", "back", "4 keyup back"},
     };
     for (const Case& c : cases) {
         ScenarioOptions o = probe_screen();
         o.start = c.screen;
         o.set = {{"nivel", "801"}};  // the world selection opens scrolled to 240
+        if (std::string_view(c.screen) == "nivel_100") o.set = {{"nivel", "101"}};
         Scenario s{1, std::string("2 keyup ") + c.key + "\n" + c.close + "\n", o};
-        s.step();
-        const rt::Layer before = s.world().layers[0];
-        s.run(2);
-        ASSERT_EQ(s.world().layers[0].image, "spr_backdrop_0") << c.screen;
+        s.run(3);
+        const rt::Layer raised = s.world().layers[0];
+        ASSERT_EQ(raised.image, "spr_backdrop_0") << c.screen;
+        EXPECT_EQ(nav::sprites_named(s, "spr_dialog_panel").size(), 1u) << c.screen;
         s.run(2);
         ASSERT_EQ(s.world().count("exit_game") + s.world().count("goto_menu"), 0u) << c.screen;
         const rt::Layer after = s.world().layers[0];
-        EXPECT_EQ(after.image, before.image) << c.screen;
-        EXPECT_EQ(after.x, before.x) << c.screen;
-        EXPECT_EQ(after.y, before.y) << c.screen;
-        EXPECT_EQ(after.foreground, before.foreground) << c.screen;
-        EXPECT_TRUE(nav::sprites_named(s, "spr_backdrop_0").empty()) << c.screen;
+        EXPECT_EQ(after.image, "spr_backdrop_0") << c.screen;
+        EXPECT_EQ(after.x, raised.x) << c.screen;
+        EXPECT_EQ(after.y, raised.y) << c.screen;
+        EXPECT_TRUE(nav::sprites_named(s, "spr_dialog_panel").empty()) << c.screen;
+        const BackdropSeen seen = backdrop_seen(s);
+        EXPECT_TRUE(seen.drawn && seen.covered) << c.screen;
     }
 
-    // Scrolled after the close, the world selection's own background moves with the content.
-    Scenario w{1, "2 keyup home\n4 keyup home\n6 press 240 600\n7 move 240 400\n8 move 240 300\n",
+    // Scrolled after the close, the world selection's own background still covers the view.
+    Scenario w{1, "2 keyup home\n4 keyup home\n6 press 240 600\n7 move 240 580\n8 move 240 560\n",
                on_screen("seleccion_mundo", {{"nivel", "801"}})};
     w.run(8);
     EXPECT_GT(w.world().view_y, 240);
-    const auto layers = nav::sprites_named(w, "spr_fondo_seleccion_mundo");
-    ASSERT_EQ(layers.size(), 1u);
-    EXPECT_EQ(layers[0].x, 0);
-    EXPECT_EQ(layers[0].y, 0);
-    EXPECT_TRUE(nav::sprites_named(w, "spr_backdrop_0").empty());
+    const auto own = nav::sprites_named(w, "spr_fondo_seleccion_mundo");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].x, 0);
+    EXPECT_EQ(own[0].y, 0);
+    EXPECT_TRUE(backdrop_seen(w).covered);
 }
 
-// Two dialogs raised in one frame: the top one hands back the backdrop the other still needs.
-TEST(DeviceKeys, StackedDialogsGiveLayerZeroBackInTurn) {
+// Two dialogs raised in one frame: each draws its panel while it is the one up, and once both
+// are gone no panel is left.
+TEST(DeviceKeys, StackedDialogsLeaveNoPanelOnceBothAreGone) {
     Scenario s{1, "2 keyup home\n2 keyup back\n4 keyup back\n6 release 300 300\n", probe_screen()};
-    s.step();
-    const rt::Layer own = s.world().layers[0];
-    s.run(3);
+    s.run(4);
     EXPECT_EQ(s.world().count("exit_game"), 1u);
-    EXPECT_EQ(s.world().layers[0].image, "spr_backdrop_0");
+    EXPECT_EQ(nav::sprites_named(s, "spr_dialog_panel").size(), 1u);
     s.run(2);
     EXPECT_EQ(s.world().count("exit_game"), 0u);
-    EXPECT_EQ(s.world().layers[0].image, own.image);
+    EXPECT_TRUE(nav::sprites_named(s, "spr_dialog_panel").empty());
+    EXPECT_EQ(s.world().layers[0].image, "spr_backdrop_0");
+    EXPECT_TRUE(backdrop_seen(s).covered);
 }
 
 TEST(DeviceKeys, DialogsDrawTheirTextsRelativeToTheView) {

@@ -95,7 +95,7 @@ TEST(LevelSelection, ScreenSetUpTitleAndMarkerAnimation) {
     auto* ctl = s.first_of<seleccion_nivel_nn>();
     for (int k = 1; k <= 18; ++k) EXPECT_EQ(ctl->nvl(k), 0);
     EXPECT_EQ(s.world().count("teclas_home_back_menu"), 1u);
-    EXPECT_EQ(s.world().layers[0].image, "spr_fondo_seleccion_nivel");
+    EXPECT_EQ(s.world().layers[1].image, "spr_fondo_seleccion_nivel");
     s.run(3);
     EXPECT_DOUBLE_EQ(marker->image_index, 1.5);
     s.run(13);

@@ -42,7 +42,7 @@ TEST(Title, EveryOpeningWritesTheDefaultsThenLoadsTheSave) {
     ASSERT_GE(kinds.size(), 2u);
     EXPECT_EQ(kinds[0], "menu");
     EXPECT_EQ(kinds[1], "teclas_home_back_menu");
-    EXPECT_EQ(s.world().layers[0].image, "spr_fondo_menu");
+    EXPECT_EQ(s.world().layers[1].image, "spr_fondo_menu");
 
     // Played on, then back at the title: nivel goes back to 1, the rest is as saved.
     st.nivel = 305;

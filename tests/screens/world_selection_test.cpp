@@ -246,7 +246,7 @@ TEST(WorldSelection, TwelveTilesWithTheirTableFields) {
     EXPECT_EQ(places.size(), 12u);
     const int first_rand[] = {1, 5, 6, 9, 1, 4, 6, 3, 7};
     for (int m = 4; m <= 12; ++m) EXPECT_EQ(tile(s, m)->rand, first_rand[m - 4]) << m;
-    EXPECT_EQ(s.world().layers[0].image, "spr_fondo_seleccion_mundo");
+    EXPECT_EQ(s.world().layers[1].image, "spr_fondo_seleccion_mundo");
     EXPECT_EQ(s.world().count("teclas_home_back_menu"), 1u);
 }
 
