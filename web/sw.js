@@ -1,7 +1,8 @@
 // The page's service worker: every file of the game cached on the first visit, then served
 // from the cache, so a second visit starts at once and offline still opens (the game then
 // shows its own offline screen). The build names the cache after its files, so a new build
-// installs a new worker that caches the new files whole and drops the old ones.
+// installs a new worker that caches the new files whole and drops the old ones. A new worker
+// waits until no tab runs the old build, so a page never mixes the files of two builds.
 'use strict';
 const CACHE = 'sumfall-dev';
 const CORE = ['./', 'index.html', 'sumfall.js', 'sumfall.wasm', 'sumfall-page.js',
@@ -20,17 +21,20 @@ function spriteFiles(manifest) {
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
+    // Fetched past the browser's own HTTP cache, so a new build never stores an old file.
+    const fresh = (files) => files.map((url) => new Request(url, { cache: 'reload' }));
     const cache = await caches.open(CACHE);
-    await cache.addAll(CORE);
+    await cache.addAll(fresh(CORE));
     const manifest = await (await cache.match('assets/sprites.txt')).text();
-    await cache.addAll(spriteFiles(manifest));
-    await self.skipWaiting();
+    await cache.addAll(fresh(spriteFiles(manifest)));
   })());
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((keys) => Promise.all(keys.filter((k) => k !== CACHE).map((k) => caches.delete(k))))
+    // Only the game's own older copies: other caches of the site are not ours.
+    .then((keys) => Promise.all(keys.filter((k) => k.startsWith('sumfall-') && k !== CACHE)
+      .map((k) => caches.delete(k))))
     .then(() => self.clients.claim()));
 });
 
