@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "app/session.hpp"
@@ -261,7 +262,14 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (int t = 0; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the system gives no more threads: the ones it gave share the games
+        }
+    }
+    if (pool.empty()) pool.emplace_back(work);  // not even one: say so as the system does
     auto seconds = [&] { return std::chrono::duration<double>(clock::now() - start).count(); };
     auto report = [&](bool last) {
         if (!progress) return;
@@ -324,7 +332,7 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
         for (auto& g : results) totals->frames += g.frames;
         totals->tried = tried;
         totals->seconds = seconds();
-        totals->jobs = threads;
+        totals->jobs = static_cast<int>(pool.size());
     }
     return rows;
 }
