@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -187,12 +188,22 @@ void Painter::prepare(const rt::DrawList& list) {
         std::max(1u, std::thread::hardware_concurrency()) - 1,
         static_cast<unsigned>(std::min<std::size_t>(missing.size() - 1, max_raster_helpers)));
     std::vector<std::thread> threads;
-    for (unsigned i = 0; i < helpers; ++i)
-        threads.emplace_back([&] {
-            work();
-            SDL_TLSCleanup();  // SDL's error text of this thread, which SDL frees only on its own
-        });
-    work();
+    for (unsigned i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back([&] {
+                work();
+                SDL_TLSCleanup();  // SDL's error text of this thread, freed only on its own
+            });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: this one rasterises what is left
+        }
+    }
+    try {
+        work();
+    } catch (...) {
+        for (auto& t : threads) t.join();  // a joinable thread must not outlive its vector
+        throw;
+    }
     for (auto& t : threads) t.join();
     for (std::size_t i = 0; i < missing.size(); ++i) {
         const SpriteKey& k = missing[i];
