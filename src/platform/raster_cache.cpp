@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -137,7 +138,15 @@ void RasterCache::trim(std::uintmax_t max_bytes) const {
     std::vector<Entry> files;
     std::uintmax_t total = 0;
     std::error_code ec;
+    const auto stale = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
     for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+        // A store cut short (a killed game) leaves its temporary: gone once it is old enough
+        // that no running store can still own it.
+        if (entry.path().filename().string().find(".px.tmp") != std::string::npos) {
+            if (entry.is_regular_file(ec) && entry.last_write_time(ec) < stale)
+                std::filesystem::remove(entry.path(), ec);
+            continue;
+        }
         if (entry.path().extension() != ".px" || !entry.is_regular_file(ec)) continue;
         const auto bytes = entry.file_size(ec);
         if (ec) continue;

@@ -1,10 +1,13 @@
-// The raster cache's folder bound: the least recently used files go first.
+// The raster cache's folder bound: the least recently used files go first, and the leftovers
+// of killed stores go.
 #include "platform/raster_cache.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "scratch_folder.hpp"
@@ -32,6 +35,20 @@ TEST(RasterCache, TrimKeepsTheMostRecentlyUsed) {
     EXPECT_TRUE(fs::exists(cache.file_name(3, 16, 16)));
     cache.trim(0);
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A store cut short by a killed game leaves its temporary; once old, the trim removes it, and a
+// fresh one (a store that may still be running) stays.
+TEST(RasterCache, TrimRemovesTheTemporariesOfKilledStores) {
+    test::ScratchFolder dir("sumfall-raster");
+    const platform::RasterCache cache(dir.path().string());
+    const std::string killed = cache.file_name(7, 16, 16) + ".tmp4242";
+    const std::string running = cache.file_name(8, 16, 16) + ".tmp4343";
+    for (const std::string& f : {killed, running}) std::ofstream(f) << "half a file";
+    fs::last_write_time(killed, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    cache.trim(1 << 20);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(running));
 }
 
 }  // namespace
