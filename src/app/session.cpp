@@ -11,6 +11,7 @@
 
 #include "app/screens.hpp"
 #include "app/text.hpp"
+#include "platform/desktop_settings.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/user_folders.hpp"
@@ -100,7 +101,8 @@ std::unique_ptr<platform::IniStorage> Session::open_save_folder() {
                                  "' is in use by another game; close that one first");
     auto ini = std::make_unique<platform::IniFile>(save_dir_);
     if (folder_lock_->status() == platform::FolderLock::Status::held)
-        ini->remove_leftovers(save_file_name);
+        for (const std::string_view file : {save_file_name, platform::desktop_settings_file})
+            ini->remove_leftovers(file);
     return ini;
 }
 

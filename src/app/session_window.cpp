@@ -70,6 +70,19 @@ void Session::open_window(std::unique_ptr<platform::IniStorage> ini) {
 }
 
 void Session::run_window() {
+    // The window's place and the sound are kept for next time however the loop ends, a write
+    // that fails mid-run included.
+    struct Remember {
+        Session& session;
+        ~Remember() {
+            try {
+                session.remember_desktop();
+            } catch (const std::exception&) {
+                // Nothing more to do on the way out: the game's own error is the one to tell.
+            }
+        }
+    } remember{*this};
+
     using clock = std::chrono::steady_clock;
     constexpr auto tick = std::chrono::nanoseconds(1'000'000'000 / 60);
     // After a stall (a dragged window, a debugger) run a few frames, not the whole backlog.
@@ -116,7 +129,6 @@ void Session::run_window() {
         if (spare > std::chrono::milliseconds(2))
             std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));
     }
-    remember_desktop();
 }
 
 void Session::remember_desktop() {

@@ -254,7 +254,9 @@ TEST(SaveFolder, GamesKilledAtRandomMomentsNeverLeaveDataIniEmptyOrTorn) {
         progress = now;
     }
 
-    // The next game to hold the folder clears what the killed ones left.
+    // The next game to hold the folder clears what the killed ones left, the window's settings
+    // file's temporaries too.
+    std::ofstream(save / "settings.ini.tmp-0123456789") << "[window]\n";
     BinaryRun last({"--headless", "--frames", "1", "--save-dir", save.string()},
                    dir.path() / "e.txt");
     EXPECT_EQ(last.wait(), 0) << last.err();
