@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -69,6 +70,19 @@ struct BarOp {
     double alpha = 1;
     friend bool operator==(const BarOp&, const BarOp&) = default;
 };
+
+// The part of a bar that is filled: from its left edge across `percent` of its width, the
+// percent clamped to 0..100; nothing at 0 (or for a percent that is no number). Every painter
+// draws the background over the whole bar, then this.
+struct BarFill {
+    double x1, y1, x2, y2;
+};
+inline std::optional<BarFill> filled_part(const BarOp& bar) {
+    const double percent = std::clamp(bar.percent, 0.0, 100.0);
+    if (!(percent > 0)) return std::nullopt;
+    const double left = std::min(bar.x1, bar.x2), right = std::max(bar.x1, bar.x2);
+    return BarFill{left, bar.y1, left + (right - left) * percent / 100, bar.y2};
+}
 
 using DrawOp = std::variant<SpriteOp, TextOp, RectOp, BarOp>;
 

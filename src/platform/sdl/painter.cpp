@@ -398,11 +398,8 @@ void Painter::draw(const rt::RectOp& op) { fill(op.x1, op.y1, op.x2, op.y2, op.c
 
 void Painter::draw(const rt::BarOp& op) {
     fill(op.x1, op.y1, op.x2, op.y2, op.back, op.alpha);
-    const double percent = std::clamp(op.percent, 0.0, 100.0);
-    if (percent > 0) {
-        const double left = std::min(op.x1, op.x2), right = std::max(op.x1, op.x2);
-        fill(left, op.y1, left + (right - left) * percent / 100, op.y2, op.fill, op.alpha);
-    }
+    if (const auto part = rt::filled_part(op))
+        fill(part->x1, part->y1, part->x2, part->y2, op.fill, op.alpha);
 }
 
 }  // namespace sumfall::platform::sdl
