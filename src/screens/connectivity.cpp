@@ -19,9 +19,8 @@ namespace sumfall::screens {
 void error_internet::on_create() {
     use_no_shape();
     rt::World& w = world();
+    // Its own background is layer 1, set behind the entities, so no layer lies over the texts.
     w.layers[background_layer] = {"spr_fondo_error", 0, 0, false};
-    // The texts must not lie under a foreground layer.
-    if (w.layers[1].foreground) w.layers[1].foreground = false;
     w.create<teclas_home_back_menu>(x(), y());
 }
 
