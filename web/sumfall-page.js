@@ -483,6 +483,17 @@
         counts: () => Object.assign({}, counts),
         openLink: (url) => host.openLink(url),
         audio: () => ({ state: audio.context ? audio.context.state : 'none', clips: [...audio.clips.keys()] }),
+        codes: () => ({ keys: KEYS, pointer: POINTER }),  // what this page sends
+        gameCode: (table, name) => {
+          const size = game.lengthBytesUTF8(name) + 1;
+          const ptr = game._malloc(size);
+          game.stringToUTF8(name, ptr, size);
+          try {
+            return (table === 'keys' ? game._page_key_code : game._page_pointer_code)(ptr);
+          } finally {
+            game._free(ptr);
+          }
+        },
       };
     }
     run();

@@ -202,6 +202,19 @@ EMSCRIPTEN_KEEPALIVE void page_pointer(sumfall::app::Page* p, int kind, double x
 EMSCRIPTEN_KEEPALIVE void page_key(sumfall::app::Page* p, int key, int down) {
     if (key >= 0) p->key(static_cast<std::size_t>(key), down != 0);
 }
+// The game's own codes of a browser key and of a pointer action, -1 for none: a test holds
+// them against the codes the page's tables gave the page.
+EMSCRIPTEN_KEEPALIVE int page_key_code(const char* name) {
+    for (const auto& k : sumfall::app::page_tables::browser_keys)
+        if (k.name == name) return static_cast<int>(k.key);
+    return -1;
+}
+EMSCRIPTEN_KEEPALIVE int page_pointer_code(const char* name) {
+    const auto& codes = sumfall::app::page_tables::pointer_codes;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i].name == name) return static_cast<int>(i);
+    return -1;
+}
 EMSCRIPTEN_KEEPALIVE void page_online(sumfall::app::Page* p, int online) {
     p->set_online(online != 0);
 }

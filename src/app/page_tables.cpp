@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "lang/fonts.hpp"
 #include "state/save.hpp"
 
 namespace {
@@ -34,26 +33,6 @@ std::string quoted(std::string_view s) {
 
 constexpr std::array<std::string_view, page_text_count> text_names{
     "cannot_start", "stopped", "already_open", "thanks", "play_again", "try_again", "loading"};
-
-bool has_face(std::string_view pattern) {
-    for (const WebFace& f : web_faces)
-        if (f.pattern == pattern) return true;
-    return false;
-}
-
-// Every face some language draws in, and its stand-in, must reach the page.
-std::string missing_face() {
-    for (const lang::LanguageInfo& info : lang::languages) {
-        const lang::FontFamily& fonts = lang::family_fonts(info.family);
-        for (const rt::Font font :
-             {fonts.fuente_30, fonts.fuente_20, fonts.fuente_15, fonts.fuente_12, fonts.fuente_8}) {
-            if (!has_face(font->pattern)) return std::string(font->pattern);
-            if (!font->fallback.empty() && !has_face(font->fallback))
-                return std::string(font->fallback);
-        }
-    }
-    return "";
-}
 
 std::string tables() {
     std::string js = "{\"keys\":{";
@@ -92,7 +71,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: page_tables OUT_FILE\n", stderr);
         return 2;
     }
-    if (const std::string face = missing_face(); !face.empty()) {
+    if (const std::string face(face_without_file()); !face.empty()) {
         std::fprintf(stderr,
                      "page_tables: the languages draw in \"%s\", which the page has no file for\n",
                      face.c_str());

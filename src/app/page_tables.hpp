@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "lang/fonts.hpp"
 #include "lang/languages.hpp"
 #include "platform/pointer_frames.hpp"
 #include "runtime/input.hpp"
@@ -55,6 +56,25 @@ inline constexpr std::array web_faces{
     WebFace{"M PLUS 1:style=Medium", "M PLUS 1", 500, "fonts/Mplus1-Medium.woff2"},
     WebFace{"M PLUS 1:style=Bold", "M PLUS 1", 700, "fonts/Mplus1-Bold.woff2"},
 };
+
+// A face some language draws in (or its stand-in) that no web face loads; empty when
+// every one has its file.
+inline std::string_view face_without_file() {
+    const auto known = [](std::string_view pattern) {
+        for (const WebFace& f : web_faces)
+            if (f.pattern == pattern) return true;
+        return false;
+    };
+    for (const lang::LanguageInfo& info : lang::languages) {
+        const lang::FontFamily& fonts = lang::family_fonts(info.family);
+        for (const rt::Font font :
+             {fonts.fuente_30, fonts.fuente_20, fonts.fuente_15, fonts.fuente_12, fonts.fuente_8}) {
+            if (!known(font->pattern)) return font->pattern;
+            if (!font->fallback.empty() && !known(font->fallback)) return font->fallback;
+        }
+    }
+    return {};
+}
 
 // The page's own messages, shown over the canvas or before the game runs.
 enum class PageText : std::size_t {
