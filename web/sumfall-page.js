@@ -499,6 +499,12 @@
     run();
   }
 
+  // Zoom stays off over the whole page, the loading screen and the messages too: Safari's
+  // pinch comes as gesture events, which touch-action does not stop.
+  for (const type of ['gesturestart', 'gesturechange']) {
+    document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  }
+
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sumfall: no offline copy: ' + e));
   }
