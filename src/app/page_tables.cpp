@@ -1,6 +1,7 @@
 // Writes the page's tables (page_tables.hpp and the game's own tables) as a script for the
-// page: page_tables OUT_FILE. Run by the web build; fails when a face the languages draw in
-// has no file for the page.
+// page, and the faces the page loads as "pattern<TAB>file" lines for scripts/web-fonts:
+// page_tables SCRIPT FACES. Run by the web build; fails when a face the languages draw in has
+// no file for the page.
 #include "app/page_tables.hpp"
 
 #include <cstdio>
@@ -64,11 +65,21 @@ std::string tables() {
     return js + "]}";
 }
 
+bool write(const char* path, const std::string& text) {
+    std::FILE* out = std::fopen(path, "w");
+    const bool written = out && std::fputs(text.c_str(), out) >= 0;
+    if (!out || std::fclose(out) != 0 || !written) {
+        std::perror(path);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: page_tables OUT_FILE\n", stderr);
+    if (argc != 3) {
+        std::fputs("usage: page_tables SCRIPT FACES\n", stderr);
         return 2;
     }
     if (const std::string face(face_without_file()); !face.empty()) {
@@ -77,19 +88,12 @@ int main(int argc, char** argv) {
                      face.c_str());
         return 1;
     }
-    std::FILE* out = std::fopen(argv[1], "w");
-    if (!out) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const std::string text =
+    std::string faces;
+    for (const WebFace& f : web_faces)
+        faces += std::string(f.pattern) + "\t" + std::string(f.file) + "\n";
+    const std::string script =
         "// Written by the build from the game's own tables (src/app/page_tables.hpp).\n"
         "self.sumfallTables = " +
         tables() + ";\n";
-    const bool written = std::fputs(text.c_str(), out) >= 0;
-    if (std::fclose(out) != 0 || !written) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    return 0;
+    return write(argv[1], script) && write(argv[2], faces) ? 0 : 1;
 }

@@ -35,9 +35,10 @@ add_executable(sumfall_page_tables src/app/page_tables.cpp)
 target_link_libraries(sumfall_page_tables PRIVATE sumfall_game)
 target_link_options(sumfall_page_tables PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sSINGLE_FILE=1)  # Node 20 fetches no wasm from a path: the program carries its own
-add_custom_command(OUTPUT "${SUMFALL_WEB_OUT}/page-tables.js"
+set(WEB_FACES "${CMAKE_BINARY_DIR}/web-faces.txt")
+add_custom_command(OUTPUT "${SUMFALL_WEB_OUT}/page-tables.js" "${WEB_FACES}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}"
-  COMMAND sumfall_page_tables "${SUMFALL_WEB_OUT}/page-tables.js"
+  COMMAND sumfall_page_tables "${SUMFALL_WEB_OUT}/page-tables.js" "${WEB_FACES}"
   DEPENDS sumfall_page_tables
   COMMENT "Writing the page's tables from the game's")
 
@@ -66,9 +67,10 @@ set(WEB_FONT_STAMP "${CMAKE_BINARY_DIR}/fonts.stamp")
 file(GLOB WEB_TEXT_SOURCES CONFIGURE_DEPENDS
   src/lang/*.cpp src/play/*.cpp src/screens/*.cpp src/outreach/*.cpp)
 add_custom_command(OUTPUT "${WEB_FONT_STAMP}"
-  COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${SUMFALL_WEB_OUT}/fonts" ${WEB_TEXT_SOURCES}
+  COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${SUMFALL_WEB_OUT}/fonts" "${WEB_FACES}"
+          ${WEB_TEXT_SOURCES}
   COMMAND "${CMAKE_COMMAND}" -E touch "${WEB_FONT_STAMP}"
-  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-fonts" ${WEB_TEXT_SOURCES}
+  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${WEB_FACES}" ${WEB_TEXT_SOURCES}
   COMMENT "Cutting the fonts down to the game's characters")
 add_custom_target(sumfall_page ALL
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}/assets/sprites"
