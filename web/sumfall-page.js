@@ -438,6 +438,10 @@
 
   async function start() {
     if (!TABLES) throw new Error('page-tables.js did not load');
+    const chosen = language();
+    const loadingScreen = document.getElementById('loading');
+    loadingScreen.lang = chosen.tag;
+    loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
     if (!(await holdTheSave())) {
       say('already_open', 'try_again');
       return;
