@@ -5,7 +5,7 @@
 // waits until no tab runs the old build, so a page never mixes the files of two builds.
 'use strict';
 const CACHE = 'sumfall-dev';
-const CORE = ['./', 'index.html', 'sumfall.js', 'sumfall.wasm', 'sumfall-page.js',
+const CORE = ['./', 'index.html', 'page-tables.js', 'sumfall.js', 'sumfall.wasm', 'sumfall-page.js',
   'manifest.webmanifest', 'icon.svg', 'assets/sprites.txt', 'fonts/DejaVuSans.woff2',
   'fonts/DejaVuSans-Bold.woff2', 'fonts/Mplus1-Medium.woff2', 'fonts/Mplus1-Bold.woff2'];
 

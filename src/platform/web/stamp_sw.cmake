@@ -4,7 +4,7 @@
 set(digest "")
 file(GLOB_RECURSE data RELATIVE "${OUT}" "${OUT}/assets/*" "${OUT}/fonts/*")
 list(SORT data)
-foreach(file sumfall.wasm sumfall.js sumfall-page.js index.html manifest.webmanifest icon.svg ${data})
+foreach(file sumfall.wasm sumfall.js sumfall-page.js page-tables.js index.html manifest.webmanifest icon.svg ${data})
   file(SHA256 "${OUT}/${file}" one)
   string(APPEND digest "${file}:${one}")
 endforeach()
