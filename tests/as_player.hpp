@@ -33,9 +33,7 @@ inline std::optional<Player> player() {
 // save folder.
 inline void hand_over(const Player& p, const std::filesystem::path& path) {
     if (!p.drop) return;
-    auto give = [&](const std::filesystem::path& at) {
-        (void)::lchown(at.c_str(), p.uid, p.gid);
-    };
+    auto give = [&](const std::filesystem::path& at) { (void)::lchown(at.c_str(), p.uid, p.gid); };
     give(path);
     if (std::filesystem::is_directory(path))
         for (const auto& e : std::filesystem::recursive_directory_iterator(path)) give(e.path());

@@ -60,7 +60,7 @@ public:
             return std::nullopt;
         }
         std::optional<std::string> text;
-        struct stat st {};
+        struct stat st = {};
         if (::fstat(fd, &st) != 0)
             why = last_error().message();
         else if (S_ISDIR(st.st_mode))
@@ -92,7 +92,7 @@ public:
     }
 
     std::error_code take_mode(const fs::path& file, const fs::path& temporary) override {
-        struct stat old {}, made {};
+        struct stat old = {}, made = {};
         if (::stat(file.c_str(), &old) != 0)
             return errno == ENOENT || errno == ENOTDIR ? std::error_code{} : last_error();
         if (::stat(temporary.c_str(), &made) != 0) return last_error();
@@ -100,8 +100,8 @@ public:
         if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
             ::chown(temporary.c_str(), old.st_uid, old.st_gid) != 0) {
             if (errno != EPERM) return last_error();
-            if (old.st_gid != made.st_gid && ::chown(temporary.c_str(), static_cast<uid_t>(-1),
-                                                     old.st_gid) != 0 &&
+            if (old.st_gid != made.st_gid &&
+                ::chown(temporary.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0 &&
                 errno != EPERM)
                 return last_error();
         }
@@ -196,8 +196,8 @@ std::unique_ptr<FileSystem> real_file_system() { return std::make_unique<PosixFi
 struct IniFile::Impl {
     std::unique_ptr<FileSystem> files;
     CSimpleIniA ini{true};  // UTF-8, one value per key, names in any letter case
-    fs::path path;    // as opened, in the save folder
-    fs::path target;  // the file a store replaces: where a link in its place leads
+    fs::path path;          // as opened, in the save folder
+    fs::path target;        // the file a store replaces: where a link in its place leads
     bool is_open = false;
     bool dirty = false;
     std::string error;
@@ -436,13 +436,17 @@ void IniFile::remove_leftovers(std::string_view file) {
     // Beside the file itself, and beside where a link in its place leads.
     const fs::path in_folder = fs::path(folder_.empty() ? "." : folder_) / std::string(file);
     std::vector<fs::path> places{in_folder};
-    if (fs::path target = impl_->files->resolve(in_folder); target != in_folder)
+    // Stores go only over a file that could be read, so only a regular one has any.
+    std::error_code ec;
+    if (fs::path target = impl_->files->resolve(in_folder);
+        target != in_folder && fs::is_regular_file(target, ec))
         places.push_back(std::move(target));
     for (const fs::path& at : places) {
         const std::string tmp = at.filename().string() + ".tmp";  // the name stores once shared
         const fs::path folder = at.parent_path();
         for (const std::string& entry : impl_->files->list(folder))
-            if (entry == tmp || entry.rfind(tmp + "-", 0) == 0) impl_->files->remove(folder / entry);
+            if (entry == tmp || entry.rfind(tmp + "-", 0) == 0)
+                impl_->files->remove(folder / entry);
     }
 }
 

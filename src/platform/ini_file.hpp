@@ -61,11 +61,11 @@ std::unique_ptr<FileSystem> real_file_system();
 
 // Files live in `folder` (created when a file is first stored).
 //
-// Reading is tolerant: a UTF-8 byte-order mark at the start of any line, CRLF, CR or LF line ends, blanks around "=",
-// values quoted or not, integers or reals, section and key names in any letter case. The
-// whole file is read: a NUL byte ends its line, not the file, and a line that opens a section
-// without closing or naming it is kept as a comment. A value that is not a finite number reads as
-// missing; a file that cannot be read opens empty.
+// Reading is tolerant: a UTF-8 byte-order mark at the start of any line, CRLF, CR or LF line ends,
+// blanks around "=", values quoted or not, integers or reals, section and key names in any letter
+// case. The whole file is read: a NUL byte ends its line, not the file, and a line that opens a
+// section without closing or naming it is kept as a comment. A value that is not a finite number
+// reads as missing; a file that cannot be read opens empty.
 //
 // The file is the player's: one that exists but could not be read is never stored over by
 // this IniFile, and one this game may not write (read-only) is a failed store. A symbolic
@@ -93,8 +93,9 @@ public:
     std::string error() const override;
     std::string read_error() const override;
 
-    // Removes the temporary files that a store of `file` killed midway left behind. Only for
-    // the one game that holds the folder: another one's store may be under way.
+    // Removes the temporary files that a store of `file` killed midway left behind, beside it
+    // or beside the file a link in its place leads to. Only for the one game that holds the
+    // folder: another one's store may be under way.
     void remove_leftovers(std::string_view file);
 
 private:

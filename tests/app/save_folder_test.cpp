@@ -226,7 +226,8 @@ TEST(SaveFolder, APlayersFileTheGameMayNotWriteOrCouldNotReadIsLeftAndToldOnce) 
         fs::permissions(save / "data.ini", c.mode);
         // Two saves: the read-only file is told at each, the unreadable one once.
         const bool twice = c.mode == fs::perms(0000);
-        std::ofstream(dir.path() / "keys.txt") << (twice ? "1 keydown f1\n3 keydown f1\n" : "1 keydown f1\n");
+        std::ofstream(dir.path() / "keys.txt")
+            << (twice ? "1 keydown f1\n3 keydown f1\n" : "1 keydown f1\n");
         const fs::path trace = dir.path() / "trace.jsonl";
         test::hand_over(*who, dir.path());
         BinaryRun run({"--headless", "--frames", "4", "--seed", "1", "--start",

@@ -1,5 +1,7 @@
 // The INI file: missing files open empty, numbers round-trip, unknown keys survive, a failed
 // store leaves the old file whole, and the player's file keeps what the player gave it.
+#include "platform/ini_file.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include <string>
 
 #include "as_player.hpp"
-#include "platform/ini_file.hpp"
 #include "scratch_folder.hpp"
 
 namespace sumfall::platform {
@@ -141,11 +142,12 @@ TEST(IniFile, ThePlayersFileIsLeftOrStoredAsThePlayerHasIt) {
     struct Case {
         const char* name;
         Kind kind;
-        fs::perms mode;  // the file's (the link's target's)
+        fs::perms mode;    // the file's (the link's target's)
         const char* seen;  // what was read | read_error() | error() when not stored
     };
     const Case cases[] = {
-        {"read-only", Kind::plain, fs::perms(0444), "105||the file is read-only: Permission denied"},
+        {"read-only", Kind::plain, fs::perms(0444),
+         "105||the file is read-only: Permission denied"},
         {"unreadable", Kind::plain, fs::perms(0000),
          "-1|Permission denied|not stored over, as it could not be read: Permission denied"},
         {"a FIFO", Kind::fifo, fs::perms(0644),
@@ -219,7 +221,7 @@ TEST(IniFile, AStoredFileKeepsItsOwner) {
     ini.open("data.ini");
     ini.write_real("SEC1", "mundo_01", 110);
     ASSERT_TRUE(ini.close()) << ini.error();
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat((d.path / "data.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, who->uid);
     EXPECT_EQ(st.st_gid, who->gid);
@@ -267,6 +269,24 @@ TEST(IniFile, LeftoversOfKilledStoresAreRemovedAndNothingElse) {
     for (const auto& e : fs::directory_iterator(d.path)) names.insert(e.path().filename());
     EXPECT_EQ(names, (std::set<std::string>{"data.ini", "data.ini.tmpx", "other.ini.tmp-0123456789",
                                             "analytics.jsonl", "sumfall.lock"}));
+}
+
+// A store through a link writes its temporary beside the file the link leads to: a killed one's
+// is found there.
+TEST(IniFile, LeftoversBesideALinksFileAreRemovedToo) {
+    TempDir d;
+    fs::create_directories(d.path / "save");
+    fs::create_directories(d.path / "elsewhere");
+    for (const char* name : {"progress.ini", "progress.ini.tmp-0123456789", "other.ini.tmp-01"})
+        d.write(std::string("elsewhere/") + name, "x");
+    fs::create_symlink("../elsewhere/progress.ini", d.path / "save" / "data.ini");
+    IniFile ini((d.path / "save").string());
+    ini.remove_leftovers("data.ini");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(d.path / "elsewhere"))
+        names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"progress.ini", "other.ini.tmp-01"}));
+    EXPECT_TRUE(fs::is_symlink(d.path / "save" / "data.ini"));
 }
 
 TEST(IniFile, MissingSaveFolderIsCreatedOnStore) {
@@ -474,9 +494,10 @@ TEST(IniFile, AFileThatCouldNotBeReadIsNeverStoredOver) {
 // header after it stays a header and its keys stay under it; the rest is stored as it was.
 TEST(IniFile, AByteOrderMarkIsTakenOffAnyLine) {
     const std::string bom = "\xEF\xBB\xBF";
-    const std::string plain = store_once(
-        "[SEC1]\nglobal.stage = 1\n\n[SEC11]\nglobal.mundo_01 = 110\n\n[OTHER]\nkept = 7\n")
-                                  .text;
+    const std::string plain =
+        store_once(
+            "[SEC1]\nglobal.stage = 1\n\n[SEC11]\nglobal.mundo_01 = 110\n\n[OTHER]\nkept = 7\n")
+            .text;
     for (const char* line : {"[SEC1]", "[SEC11]", "[OTHER]", "kept", "global.mundo_01"}) {
         std::string joined = plain;
         joined.insert(joined.find(line), bom + (line[0] == 'k' ? bom : ""));
