@@ -98,21 +98,19 @@ public:
     DrawList() = default;
     DrawList(const DrawList& other);
     DrawList& operator=(const DrawList& other);
-    DrawList(DrawList&&) noexcept = default;
-    DrawList& operator=(DrawList&&) noexcept = default;
+    DrawList(DrawList&& other) noexcept;
+    DrawList& operator=(DrawList&& other) noexcept;
 
     // A copy of `text` that stays valid until the list is cleared.
     std::string_view keep(std::string_view text) {
-        if (current_ < chunks_.size()) {
-            Chunk& c = chunks_[current_];
-            if (c.size - c.used >= text.size()) {
-                char* at = c.chars.get() + c.used;
-                std::copy(text.begin(), text.end(), at);
-                c.used += text.size();
-                return {at, text.size()};
-            }
-        }
-        return keep_in_new_chunk(text);
+        if (static_cast<std::size_t>(room_end_ - room_) < text.size())
+            return keep_in_new_chunk(text);
+        // Texts are a few characters: a plain loop, not a library call.
+        char* const at = room_;
+        char* out = at;
+        for (char c : text) *out++ = c;
+        room_ = out;
+        return {at, text.size()};
     }
     void clear();
 
@@ -120,12 +118,15 @@ private:
     // Characters in chunks that never move, so the views handed out stay valid as more come.
     struct Chunk {
         std::unique_ptr<char[]> chars;
-        std::size_t size = 0, used = 0;
+        std::size_t size = 0;
     };
     std::string_view keep_in_new_chunk(std::string_view text);
 
     std::vector<Chunk> chunks_;
-    std::size_t current_ = 0;
+    std::size_t chunks_begun_ = 0;  // chunks written into since the last clear
+    // What is left of the latest chunk begun: keep() touches nothing else.
+    char* room_ = nullptr;
+    char* room_end_ = nullptr;
 };
 
 }  // namespace sumfall::rt

@@ -92,7 +92,7 @@ void World::adopt(std::unique_ptr<Entity> e, std::string_view kind, double x, do
     e->x_ = x;
     e->y_ = y;
     all_.push_back(std::move(e));
-    index_dirty_ = true;
+    entities_changed();
 }
 
 void World::join_pending() { joined_ = all_.size(); }
@@ -127,7 +127,7 @@ Entity* World::find_at(double px, double py, const KindSet& kinds, const Entity*
         for (const auto& s : cell) {
             Entity* e = s.entity;
             if (!holds(s.box, px, py) || e == except || !takes_part(*e) ||
-                !kinds.test(static_cast<std::size_t>(e->kind_id_)))
+                !kinds[static_cast<std::size_t>(e->kind_id_)])
                 continue;
             if (!best || e->serial_ < best->serial_) best = e;
         }
@@ -149,7 +149,7 @@ Entity* World::meeting_at(const Entity& self, double x, double y, const KindSet&
         for (const auto& s : cell) {
             Entity* e = s.entity;
             if (!overlaps(mine, s.box) || e == &self || !takes_part(*e) ||
-                !kinds.test(static_cast<std::size_t>(e->kind_id_)))
+                !kinds[static_cast<std::size_t>(e->kind_id_)])
                 continue;
             if (!best || e->serial_ < best->serial_) best = e;
         }
@@ -161,10 +161,12 @@ Entity* World::meeting_at(const Entity& self, double x, double y, const KindSet&
 
 void World::freeze_all() {
     for (auto& e : all_) e->frozen_ = true;
+    draw_order_stale_ = true;
 }
 
 void World::wake_all() {
     for (auto& e : all_) e->frozen_ = false;
+    draw_order_stale_ = true;
 }
 
 // --- screens ----------------------------------------------------------------------------------
@@ -192,7 +194,7 @@ void World::set_up(std::string_view name) {
     if (it == screens_.end()) throw std::invalid_argument("unknown screen " + std::string(name));
     all_.clear();
     joined_ = 0;
-    index_dirty_ = true;
+    entities_changed();
     view_x = view_y = 0;
     layers = {};
     screen_ = std::string(name);
@@ -368,9 +370,25 @@ void World::advance_animations() {
 void World::drop_removed() {
     if (std::any_of(all_.begin(), all_.end(), [](auto& e) { return e->removed_; })) {
         std::erase_if(all_, [](auto& e) { return e->removed_; });
-        index_dirty_ = true;
+        entities_changed();
     }
     join_pending();
+}
+
+// Whether the kept draw order, made for the same entities, is still the one a sort would give:
+// every entity takes part, and each pair of neighbours is by depth, deeper first, ties in
+// creation order. A depth that changed since shows as a pair out of order.
+bool World::draw_order_holds() const {
+    const std::size_t n = draw_order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Entity& e = *draw_order_[i];
+        if (!takes_part(e)) return false;
+        if (i + 1 == n) break;
+        const Entity& next = *draw_order_[i + 1];
+        if (e.depth < next.depth || (e.depth == next.depth && e.serial_ > next.serial_))
+            return false;
+    }
+    return true;
 }
 
 // 8. Draw: background layers, entities by depth (deeper first, ties in creation order), then
@@ -390,17 +408,20 @@ void World::draw_all() {
     draw_list_.view_x = view_x;
     draw_list_.view_y = view_y;
     draw_layers(false);
-    // A stable insertion sort of the creation order: entities mostly come in depth order
-    // already, so this is one pass plus a move for each entity out of place.
     auto& order = draw_order_;
-    order.clear();
-    for (auto& e : all_) {
-        if (!takes_part(*e)) continue;
-        Entity* p = e.get();
-        std::size_t j = order.size();
-        order.push_back(p);
-        for (; j > 0 && order[j - 1]->depth < p->depth; --j) order[j] = order[j - 1];
-        order[j] = p;
+    if (draw_order_stale_ || !draw_order_holds()) {
+        // A stable insertion sort of the creation order: entities mostly come in depth order
+        // already, so this is one pass plus a move for each entity out of place.
+        order.clear();
+        for (auto& e : all_) {
+            if (!takes_part(*e)) continue;
+            Entity* p = e.get();
+            std::size_t j = order.size();
+            order.push_back(p);
+            for (; j > 0 && order[j - 1]->depth < p->depth; --j) order[j] = order[j - 1];
+            order[j] = p;
+        }
+        draw_order_stale_ = false;
     }
     for (Entity* e : order)
         if (takes_part(*e)) e->on_draw();

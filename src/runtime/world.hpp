@@ -183,6 +183,12 @@ private:
     void join_pending();
     void set_up(std::string_view name);
     void mark_moved() { index_dirty_ = true; }
+    // Entities came, went or were replaced: the index and the kept draw order are out of date.
+    void entities_changed() {
+        index_dirty_ = true;
+        draw_order_stale_ = true;
+    }
+    bool draw_order_holds() const;
     const SpatialIndex& index();
 
     // The frame's phases, in the order run_frame calls them.
@@ -224,7 +230,10 @@ private:
 
     // Reused every frame, so a frame allocates nothing once the screen has filled.
     std::vector<std::pair<Entity*, Entity*>> pairs_;
+    // The draw order stays from frame to frame while the same entities take part; one pass
+    // over it checks that it still holds, which costs less than sorting again.
     std::vector<Entity*> draw_order_;
+    bool draw_order_stale_ = true;
 };
 
 }  // namespace sumfall::rt
