@@ -46,6 +46,32 @@ constexpr std::array<std::array<MixRange, 6>, world_count> world_mixes{{
 
 constexpr int value_cap = 99;  // no value grows past this
 
+// The texts a block shows for the values 0 to 99, "0" to "99" and "x0" to "x99", made at
+// compile time: the board draws all its blocks every frame, and a text that lasts as long as
+// the program goes into the draw list without a copy.
+class ValueTexts {
+public:
+    constexpr ValueTexts() {
+        for (int v = 0; v <= value_cap; ++v) {
+            auto& t = texts_[static_cast<std::size_t>(v)];
+            t[0] = 'x';
+            t[1] = static_cast<char>('0' + (v < 10 ? v : v / 10));
+            t[2] = static_cast<char>('0' + v % 10);  // read for two digits only
+        }
+    }
+    // `v` in 0..value_cap.
+    std::string_view text(int v, bool times_sign) const {
+        const std::size_t digits = v < 10 ? 1 : 2;
+        const char* t = texts_[static_cast<std::size_t>(v)].data();
+        return times_sign ? std::string_view(t, digits + 1) : std::string_view(t + 1, digits);
+    }
+
+private:
+    std::array<std::array<char, 3>, value_cap + 1> texts_{};
+};
+
+constexpr ValueTexts value_texts;
+
 }  // namespace
 
 MixResult world_mix(int w, int r) {
@@ -84,8 +110,12 @@ void Block::on_create() {
 }
 
 void Block::script_gravedad_crearpieza() {
+    // Past the floor a block rests whatever lies below it, so the look below is spared.
+    if (y() > floor_y) {
+        vspeed = 0;
+        return;
+    }
     vspeed = world().point_in(x(), y() + half_cell, blocks_, this) ? 0 : 10;
-    if (y() > floor_y) vspeed = 0;
 }
 
 // --- number blocks: drag, merge, drawing ---------------------------------------------------------
@@ -173,9 +203,16 @@ bool ValueBlock::lost_off_side() const {
 }
 
 void ValueBlock::on_draw() {
-    world().draw_sprite(spr, spr_index, x(), y(), alpha);
-    const NumberText value(numero, shows_times_sign() ? 'x' : '\0');
-    world().draw_text(value, state().fuente_20, x(), y(), rt::black, alpha);
+    auto& w = world();
+    w.draw_sprite(spr, spr_index, x(), y(), alpha);
+    const bool times_sign = shows_times_sign();
+    if (numero >= 0 && numero <= value_cap) {
+        w.draw_lasting_text(value_texts.text(numero, times_sign), state().fuente_20, x(), y(),
+                            rt::black, alpha);
+        return;
+    }
+    const NumberText value(numero, times_sign ? 'x' : '\0');
+    w.draw_text(value, state().fuente_20, x(), y(), rt::black, alpha);
 }
 
 void ValueBlock::describe(rt::FieldSink& out) const {

@@ -253,6 +253,11 @@ void World::draw_text(std::string_view text, Font font, double x, double y, Colo
     draw_list_.ops.emplace_back(TextOp{draw_list_.keep(text), font, x, y, color, alpha});
 }
 
+void World::draw_lasting_text(std::string_view text, Font font, double x, double y, Color color,
+                              double alpha) {
+    draw_list_.ops.emplace_back(TextOp{text, font, x, y, color, alpha});
+}
+
 void World::draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha) {
     draw_list_.ops.emplace_back(RectOp{x1, y1, x2, y2, color, alpha});
 }

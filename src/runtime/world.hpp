@@ -156,6 +156,10 @@ public:
                      double xscale = 1, double yscale = 1, double angle = 0, Color tint = white);
     void draw_text(std::string_view text, Font font, double x, double y, Color color = white,
                    double alpha = 1);
+    // The same for a text whose characters live as long as the program (a literal, a constant
+    // table): the list keeps the view without a copy.
+    void draw_lasting_text(std::string_view text, Font font, double x, double y,
+                           Color color = white, double alpha = 1);
     void draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha = 1);
     void draw_bar(double x1, double y1, double x2, double y2, double percent, Color back,
                   Color fill, double alpha = 1);
