@@ -323,7 +323,7 @@ void World::update_all() {
 void World::move_all() {
     for (std::size_t i = 0, n = joined_; i < n; ++i) {
         Entity& e = *all_[i];
-        if (!takes_part(e) || (e.hspeed == 0 && e.vspeed == 0)) continue;
+        if ((e.hspeed == 0 && e.vspeed == 0) || !takes_part(e)) continue;  // most rest
         e.x_ += e.hspeed;
         e.y_ += e.vspeed;
         index_dirty_ = true;
@@ -358,7 +358,7 @@ void World::deliver_contacts() {
 void World::advance_animations() {
     for (std::size_t i = 0, n = joined_; i < n; ++i) {
         Entity& e = *all_[i];
-        if (!takes_part(e) || e.image_speed == 0 || e.sprite.empty()) continue;
+        if (e.image_speed == 0 || !takes_part(e) || e.sprite.empty()) continue;  // most are still
         const SpriteInfo* s = sprites_.find(e.sprite);
         const double frames = s ? s->frames : 1;
         e.image_index += e.image_speed;
