@@ -3,7 +3,8 @@
 //   cmake --preset release && cmake --build --preset release && build/release/sumfall_bench
 //   build/release/sumfall_bench --frames N [--level]
 //       fills the board, plays N more frames without timing and exits: scripts/measure-frame
-//       runs it under callgrind twice and divides the difference by the frames between
+//       runs it under callgrind twice and divides the difference by the frames between;
+//       --level plays the level screen around the board instead of the blocks alone
 #include <benchmark/benchmark.h>
 #include <stdlib.h>  // mkdtemp
 
