@@ -14,6 +14,9 @@ namespace sumfall::rt {
 
 struct Color {
     std::uint8_t r = 255, g = 255, b = 255;
+    // Never read: four bytes make a colour one 32-bit word, which a draw call passes and
+    // stores in one move where three bytes take a load, shift and store each.
+    std::uint8_t unused = 0;
     friend bool operator==(const Color&, const Color&) = default;
 };
 

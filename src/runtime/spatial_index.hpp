@@ -78,10 +78,9 @@ private:
                static_cast<std::size_t>(c);
     }
     // Any double, however far or not a number, lands in a cell without an out-of-range cast.
+    // max(0, v) puts NaN on 0 as well, and the two compile to a test and a min instruction.
     static int clamp_index(double v, double last) {
-        if (!(v > 0)) return 0;  // below the grid, or NaN
-        if (v >= last) return static_cast<int>(last);
-        return static_cast<int>(v);
+        return static_cast<int>(std::min(std::max(0.0, v), last));
     }
     int column(double x) const { return clamp_index((x - x0_) * inv_cell_, last_column_); }
     int row(double y) const { return clamp_index((y - y0_) * inv_cell_, last_row_); }
