@@ -243,21 +243,6 @@ void World::apply_request() {
 
 // --- drawing ----------------------------------------------------------------------------------
 
-void World::draw_sprite(std::string_view name, int frame, double x, double y, double alpha,
-                        double xscale, double yscale, double angle, Color tint) {
-    draw_list_.ops.emplace_back(SpriteOp{name, frame, x, y, xscale, yscale, angle, tint, alpha});
-}
-
-void World::draw_text(std::string_view text, Font font, double x, double y, Color color,
-                      double alpha) {
-    draw_list_.ops.emplace_back(TextOp{draw_list_.keep(text), font, x, y, color, alpha});
-}
-
-void World::draw_lasting_text(std::string_view text, Font font, double x, double y, Color color,
-                              double alpha) {
-    draw_list_.ops.emplace_back(TextOp{text, font, x, y, color, alpha});
-}
-
 void World::draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha) {
     draw_list_.ops.emplace_back(RectOp{x1, y1, x2, y2, color, alpha});
 }

@@ -152,14 +152,23 @@ public:
     double pointer_y() const { return input_.y + view_y; }
 
     // --- drawing (content units) ----------------------------------------------------------
+    // Sprites and texts are drawn by every entity every frame: defined here, so a kind's
+    // on_draw writes its op in place instead of passing the values on to a call.
     void draw_sprite(std::string_view name, int frame, double x, double y, double alpha = 1,
-                     double xscale = 1, double yscale = 1, double angle = 0, Color tint = white);
+                     double xscale = 1, double yscale = 1, double angle = 0, Color tint = white) {
+        draw_list_.ops.emplace_back(
+            SpriteOp{name, frame, x, y, xscale, yscale, angle, tint, alpha});
+    }
     void draw_text(std::string_view text, Font font, double x, double y, Color color = white,
-                   double alpha = 1);
+                   double alpha = 1) {
+        draw_list_.ops.emplace_back(TextOp{draw_list_.keep(text), font, x, y, color, alpha});
+    }
     // The same for a text whose characters live as long as the program (a literal, a constant
     // table): the list keeps the view without a copy.
     void draw_lasting_text(std::string_view text, Font font, double x, double y,
-                           Color color = white, double alpha = 1);
+                           Color color = white, double alpha = 1) {
+        draw_list_.ops.emplace_back(TextOp{text, font, x, y, color, alpha});
+    }
     void draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha = 1);
     void draw_bar(double x1, double y1, double x2, double y2, double percent, Color back,
                   Color fill, double alpha = 1);
