@@ -365,18 +365,17 @@ void World::drop_removed() {
     join_pending();
 }
 
-// Whether the kept draw order, made for the same entities, is still the one a sort would give:
-// every entity takes part, and each pair of neighbours is by depth, deeper first, ties in
-// creation order. A depth that changed since shows as a pair out of order.
+// Whether the kept draw order is still the one a sort would give: each pair of neighbours by
+// depth, deeper first, ties in creation order. A depth changed since shows as a pair out of
+// order. Who takes part needs no look: every change of it (creation, removal, freeze, wake,
+// screen, restore) marks the order stale, and the draw loop skips an entity removed meanwhile.
 bool World::draw_order_holds() const {
-    const std::size_t n = draw_order_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Entity& e = *draw_order_[i];
-        if (!takes_part(e)) return false;
-        if (i + 1 == n) break;
-        const Entity& next = *draw_order_[i + 1];
-        if (e.depth < next.depth || (e.depth == next.depth && e.serial_ > next.serial_))
+    const Entity* before = nullptr;
+    for (const Entity* e : draw_order_) {
+        if (before && (before->depth < e->depth ||
+                       (before->depth == e->depth && before->serial_ > e->serial_)))
             return false;
+        before = e;
     }
     return true;
 }
