@@ -58,7 +58,7 @@ bool Entity::contains(double px, double py) const {
 void Entity::remove() {
     if (removed_) return;
     removed_ = true;
-    if (world_) world_->mark_moved();
+    if (world_) world_->mark_removed();
 }
 
 // --- world ----------------------------------------------------------------------------------
@@ -93,6 +93,7 @@ void World::adopt(std::unique_ptr<Entity> e, std::string_view kind, double x, do
     e->y_ = y;
     all_.push_back(std::move(e));
     entities_changed();
+    may_hold_removed_ = true;
 }
 
 void World::join_pending() { joined_ = all_.size(); }
@@ -358,9 +359,9 @@ void World::advance_animations() {
 
 // 7. Removed entities are dropped.
 void World::drop_removed() {
-    if (std::any_of(all_.begin(), all_.end(), [](auto& e) { return e->removed_; })) {
-        std::erase_if(all_, [](auto& e) { return e->removed_; });
-        entities_changed();
+    if (may_hold_removed_) {
+        if (std::erase_if(all_, [](auto& e) { return e->removed_; }) > 0) entities_changed();
+        may_hold_removed_ = false;
     }
     join_pending();
 }

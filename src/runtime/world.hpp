@@ -196,6 +196,10 @@ private:
     void join_pending();
     void set_up(std::string_view name);
     void mark_moved() { index_dirty_ = true; }
+    void mark_removed() {
+        index_dirty_ = true;
+        may_hold_removed_ = true;
+    }
     // Entities came, went or were replaced: the index and the kept draw order are out of date.
     void entities_changed() {
         index_dirty_ = true;
@@ -229,6 +233,9 @@ private:
     // All entities in creation order; `joined_` of them take part in the current phase.
     std::vector<std::unique_ptr<Entity>> all_;
     std::size_t joined_ = 0;
+    // Set by a removal, a newcomer (removed before it joined, perhaps) and a restore, so the
+    // removal phase looks only in frames that had one.
+    bool may_hold_removed_ = false;
 
     std::map<std::string, Layout, std::less<>> screens_;
     std::string screen_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/snapshot.hpp"
 #include "runtime/world.hpp"
 
 namespace rt = sumfall::rt;
@@ -357,6 +358,34 @@ TEST(Runtime, TheDrawOrderFollowsWhatChangedSinceTheLastFrame) {
     EXPECT_EQ(order(), "");
     f.world.wake_all();
     EXPECT_EQ(order(), "2453");
+}
+
+// The removal phase looks only after a removal, a newcomer or a restore: each of these must
+// still leave no removed entity behind.
+struct GoneAtOnce : rt::Entity {
+    static constexpr std::string_view kind = "gone_at_once";
+    GoneAtOnce() { remove(); }  // before it belongs to a world
+};
+
+TEST(Runtime, RemovedEntitiesAreDroppedHoweverTheyWereRemoved) {
+    Fixture f;
+    Ticker* t = nullptr;
+    f.world.add_screen("s", [&](rt::World& w) { t = &w.create<Ticker>(0, 0); });
+    f.world.start("s");
+    // Held at all, removed or not: what a snapshot copies.
+    auto held = [&] { return f.world.snapshot().entities.size(); };
+    f.world.create<GoneAtOnce>(0, 0);
+    f.world.run_frame(idle());
+    EXPECT_EQ(held(), 1u);
+
+    t->remove();  // between frames, then kept in a snapshot as removed
+    const rt::WorldSnapshot before = f.world.snapshot();
+    f.world.run_frame(idle());
+    ASSERT_EQ(held(), 0u);
+    f.world.restore(before);
+    EXPECT_EQ(held(), 1u);
+    f.world.run_frame(idle());
+    EXPECT_EQ(held(), 0u);
 }
 
 // A list's texts move with it; the list left behind writes its new texts elsewhere.
