@@ -366,18 +366,12 @@ void World::drop_removed() {
     join_pending();
 }
 
-// Whether the kept draw order is still the one a sort would give: each pair of neighbours by
-// depth, deeper first, ties in creation order. A depth changed since shows as a pair out of
-// order. Who takes part needs no look: every change of it (creation, removal, freeze, wake,
-// screen, restore) marks the order stale, and the draw loop skips an entity removed meanwhile.
+// Whether the kept draw order still holds: every entity has the depth it had when sorted. Who
+// takes part needs no look: every change of it (creation, removal, freeze, wake, screen,
+// restore) marks the order stale, and the draw loop skips an entity removed meanwhile.
 bool World::draw_order_holds() const {
-    const Entity* before = nullptr;
-    for (const Entity* e : draw_order_) {
-        if (before && (before->depth < e->depth ||
-                       (before->depth == e->depth && before->serial_ > e->serial_)))
-            return false;
-        before = e;
-    }
+    for (const DrawSlot& d : draw_order_)
+        if (d.entity->depth != d.depth) return false;
     return true;
 }
 
@@ -405,16 +399,16 @@ void World::draw_all() {
         order.clear();
         for (auto& e : all_) {
             if (!takes_part(*e)) continue;
-            Entity* p = e.get();
+            const DrawSlot p{e.get(), e->depth};
             std::size_t j = order.size();
             order.push_back(p);
-            for (; j > 0 && order[j - 1]->depth < p->depth; --j) order[j] = order[j - 1];
+            for (; j > 0 && order[j - 1].depth < p.depth; --j) order[j] = order[j - 1];
             order[j] = p;
         }
         draw_order_stale_ = false;
     }
-    for (Entity* e : order)
-        if (takes_part(*e)) e->on_draw();
+    for (const DrawSlot& d : order)
+        if (takes_part(*d.entity)) d.entity->on_draw();
     draw_layers(true);
     join_pending();
 }

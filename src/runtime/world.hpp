@@ -250,9 +250,13 @@ private:
 
     // Reused every frame, so a frame allocates nothing once the screen has filled.
     std::vector<std::pair<Entity*, Entity*>> pairs_;
-    // The draw order stays from frame to frame while the same entities take part; one pass
-    // over it checks that it still holds, which costs less than sorting again.
-    std::vector<Entity*> draw_order_;
+    // The draw order stays from frame to frame while the same entities take part and keep
+    // their depths; one pass over it checks that, which costs less than sorting again.
+    struct DrawSlot {
+        Entity* entity;
+        int depth;  // when sorted
+    };
+    std::vector<DrawSlot> draw_order_;
     bool draw_order_stale_ = true;
 };
 
