@@ -48,29 +48,33 @@ constexpr int value_cap = 99;  // no value grows past this
 
 // The texts a block shows for the values 0 to 99, "0" to "99" and "x0" to "x99", made at
 // compile time: the board draws all its blocks every frame, and a text that lasts as long as
-// the program goes into the draw list without a copy.
-class ValueTexts {
-public:
-    constexpr ValueTexts() {
-        for (int v = 0; v <= value_cap; ++v) {
-            auto& t = texts_[static_cast<std::size_t>(v)];
-            t[0] = 'x';
-            t[1] = static_cast<char>('0' + (v < 10 ? v : v / 10));
-            t[2] = static_cast<char>('0' + v % 10);  // read for two digits only
-        }
+// the program goes into the draw list without a copy. Value v is "x" and its digits in
+// value_chars[v]; the views point into it.
+constexpr auto value_chars = [] {
+    std::array<std::array<char, 3>, value_cap + 1> chars{};
+    for (int v = 0; v <= value_cap; ++v) {
+        auto& c = chars[static_cast<std::size_t>(v)];
+        c[0] = 'x';
+        c[1] = static_cast<char>('0' + (v < 10 ? v : v / 10));
+        c[2] = static_cast<char>('0' + v % 10);  // seen for two digits only
     }
-    // `v` in 0..value_cap.
-    std::string_view text(int v, bool times_sign) const {
-        const std::size_t digits = v < 10 ? 1 : 2;
-        const char* t = texts_[static_cast<std::size_t>(v)].data();
-        return times_sign ? std::string_view(t, digits + 1) : std::string_view(t + 1, digits);
-    }
+    return chars;
+}();
 
-private:
-    std::array<std::array<char, 3>, value_cap + 1> texts_{};
+struct ValueTexts {
+    std::array<std::string_view, value_cap + 1> plain, times;
 };
 
-constexpr ValueTexts value_texts;
+constexpr ValueTexts value_texts = [] {
+    ValueTexts texts{};
+    for (std::size_t v = 0; v <= value_cap; ++v) {
+        const std::size_t digits = v < 10 ? 1 : 2;
+        const char* c = value_chars[v].data();
+        texts.times[v] = {c, digits + 1};
+        texts.plain[v] = {c + 1, digits};
+    }
+    return texts;
+}();
 
 }  // namespace
 
@@ -207,7 +211,8 @@ void ValueBlock::on_draw() {
     w.draw_sprite(spr, spr_index, x(), y(), alpha);
     const bool times_sign = shows_times_sign();
     if (numero >= 0 && numero <= value_cap) {
-        w.draw_lasting_text(value_texts.text(numero, times_sign), state().fuente_20, x(), y(),
+        const auto& texts = times_sign ? value_texts.times : value_texts.plain;
+        w.draw_lasting_text(texts[static_cast<std::size_t>(numero)], state().fuente_20, x(), y(),
                             rt::black, alpha);
         return;
     }
