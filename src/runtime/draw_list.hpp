@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -108,11 +109,10 @@ public:
     std::string_view keep(std::string_view text) {
         if (static_cast<std::size_t>(room_end_ - room_) < text.size())
             return keep_in_new_chunk(text);
-        // Texts are a few characters: a plain loop, not a library call.
         char* const at = room_;
-        char* out = at;
-        for (char c : text) *out++ = c;
-        room_ = out;
+        // An empty view may hold a null pointer, which memcpy must not be given.
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        room_ += text.size();
         return {at, text.size()};
     }
     void clear();
