@@ -1,9 +1,16 @@
 // One frame of play on a full board of world 12: eight spawners over nine blocks each.
 //
 //   cmake --preset release && cmake --build --preset release && build/release/sumfall_bench
+//   build/release/sumfall_bench --frames N [--level]
+//       fills the board, plays N more frames without timing and exits: scripts/measure-frame
+//       runs it under callgrind twice and divides the difference by the frames between;
+//       --level plays the level screen around the board instead of the blocks alone
 #include <benchmark/benchmark.h>
 #include <stdlib.h>  // mkdtemp
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -71,6 +78,33 @@ BENCHMARK(BM_frame_full_board);
 void BM_frame_level_1218(benchmark::State& st) { run(st, "nivel_1200"); }
 BENCHMARK(BM_frame_level_1218);
 
+// `--frames N [--level]`: N steps of the full board (or the level screen) and nothing else, so
+// an instruction count of two such runs differs by the steady frames alone.
+int play_frames(const char* count, bool level) {
+    char* end = nullptr;
+    long frames = std::strtol(count, &end, 10);
+    if (*count == '\0' || *end != '\0' || frames < 0) {
+        std::fprintf(stderr, "sumfall_bench: --frames needs a count of frames\n");
+        return 2;
+    }
+    full_board b(level ? "nivel_1200" : board_screen);
+    if (blocks(b.session->game()) != 72) {
+        std::fprintf(stderr, "sumfall_bench: the board did not fill\n");
+        return 1;
+    }
+    for (long i = 0; i < frames; ++i) b.session->step();
+    std::printf("%ld frames, %zu entities\n", frames, b.session->game().world.live_count());
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--frames") == 0)
+        return play_frames(argv[2], argc >= 4 && std::strcmp(argv[3], "--level") == 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -46,6 +46,36 @@ constexpr std::array<std::array<MixRange, 6>, world_count> world_mixes{{
 
 constexpr int value_cap = 99;  // no value grows past this
 
+// The texts a block shows for the values 0 to 99, "0" to "99" and "x0" to "x99", made at
+// compile time: the board draws all its blocks every frame, and a text that lasts as long as
+// the program goes into the draw list without a copy. Value v is "x" and its digits in
+// value_chars[v]; the views point into it.
+constexpr auto value_chars = [] {
+    std::array<std::array<char, 3>, value_cap + 1> chars{};
+    for (int v = 0; v <= value_cap; ++v) {
+        auto& c = chars[static_cast<std::size_t>(v)];
+        c[0] = 'x';
+        c[1] = static_cast<char>('0' + (v < 10 ? v : v / 10));
+        c[2] = static_cast<char>('0' + v % 10);  // seen for two digits only
+    }
+    return chars;
+}();
+
+struct ValueTexts {
+    std::array<std::string_view, value_cap + 1> plain, times;
+};
+
+constexpr ValueTexts value_texts = [] {
+    ValueTexts texts{};
+    for (std::size_t v = 0; v <= value_cap; ++v) {
+        const std::size_t digits = v < 10 ? 1 : 2;
+        const char* c = value_chars[v].data();
+        texts.times[v] = {c, digits + 1};
+        texts.plain[v] = {c + 1, digits};
+    }
+    return texts;
+}();
+
 }  // namespace
 
 MixResult world_mix(int w, int r) {
@@ -84,8 +114,12 @@ void Block::on_create() {
 }
 
 void Block::script_gravedad_crearpieza() {
+    // Past the floor a block rests whatever lies below it, so the look below is spared.
+    if (y() > floor_y) {
+        vspeed = 0;
+        return;
+    }
     vspeed = world().point_in(x(), y() + half_cell, blocks_, this) ? 0 : 10;
-    if (y() > floor_y) vspeed = 0;
 }
 
 // --- number blocks: drag, merge, drawing ---------------------------------------------------------
@@ -173,9 +207,17 @@ bool ValueBlock::lost_off_side() const {
 }
 
 void ValueBlock::on_draw() {
-    world().draw_sprite(spr, spr_index, x(), y(), alpha);
-    const NumberText value(numero, shows_times_sign() ? 'x' : '\0');
-    world().draw_text(value, state().fuente_20, x(), y(), rt::black, alpha);
+    auto& w = world();
+    w.draw_sprite(spr, spr_index, x(), y(), alpha);
+    const bool times_sign = shows_times_sign();
+    if (numero >= 0 && numero <= value_cap) {
+        const auto& texts = times_sign ? value_texts.times : value_texts.plain;
+        w.draw_lasting_text(texts[static_cast<std::size_t>(numero)], state().fuente_20, x(), y(),
+                            rt::black, alpha);
+        return;
+    }
+    const NumberText value(numero, times_sign ? 'x' : '\0');
+    w.draw_text(value, state().fuente_20, x(), y(), rt::black, alpha);
 }
 
 void ValueBlock::describe(rt::FieldSink& out) const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,9 @@ namespace sumfall::rt {
 
 struct Color {
     std::uint8_t r = 255, g = 255, b = 255;
+    // Never read: four bytes make a colour one 32-bit word, which a draw call passes and
+    // stores in one move where three bytes take a load, shift and store each.
+    std::uint8_t unused = 0;
     friend bool operator==(const Color&, const Color&) = default;
 };
 
@@ -98,21 +102,18 @@ public:
     DrawList() = default;
     DrawList(const DrawList& other);
     DrawList& operator=(const DrawList& other);
-    DrawList(DrawList&&) noexcept = default;
-    DrawList& operator=(DrawList&&) noexcept = default;
+    DrawList(DrawList&& other) noexcept;
+    DrawList& operator=(DrawList&& other) noexcept;
 
     // A copy of `text` that stays valid until the list is cleared.
     std::string_view keep(std::string_view text) {
-        if (current_ < chunks_.size()) {
-            Chunk& c = chunks_[current_];
-            if (c.size - c.used >= text.size()) {
-                char* at = c.chars.get() + c.used;
-                std::copy(text.begin(), text.end(), at);
-                c.used += text.size();
-                return {at, text.size()};
-            }
-        }
-        return keep_in_new_chunk(text);
+        if (static_cast<std::size_t>(room_end_ - room_) < text.size())
+            return keep_in_new_chunk(text);
+        char* const at = room_;
+        // An empty view may hold a null pointer, which memcpy must not be given.
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        room_ += text.size();
+        return {at, text.size()};
     }
     void clear();
 
@@ -120,12 +121,15 @@ private:
     // Characters in chunks that never move, so the views handed out stay valid as more come.
     struct Chunk {
         std::unique_ptr<char[]> chars;
-        std::size_t size = 0, used = 0;
+        std::size_t size = 0;
     };
     std::string_view keep_in_new_chunk(std::string_view text);
 
     std::vector<Chunk> chunks_;
-    std::size_t current_ = 0;
+    std::size_t chunks_begun_ = 0;  // chunks written into since the last clear
+    // What is left of the latest chunk begun: keep() touches nothing else.
+    char* room_ = nullptr;
+    char* room_end_ = nullptr;
 };
 
 }  // namespace sumfall::rt

@@ -50,8 +50,10 @@ void World::restore(const WorldSnapshot& s) {
     all_.reserve(s.entities.size());
     for (const auto& e : s.entities) all_.push_back(copy_of(*e));
     WorldSnapshot::pair_fields(*this, s, [](auto& mine, const auto& kept) { mine = kept; });
-    // The index held the old entities; the per-frame scratch lists are refilled before use.
-    index_dirty_ = true;
+    // The index and the draw order held the old entities, and a copy may be a removed one;
+    // the per-frame scratch lists are refilled before use.
+    entities_changed();
+    may_hold_removed_ = true;
 }
 
 }  // namespace sumfall::rt

@@ -41,6 +41,8 @@ void SpatialIndex::rebuild(const std::vector<std::unique_ptr<Entity>>& entities)
     };
     width_ = cells_over(x0_, all.right);
     height_ = cells_over(y0_, all.bottom);
+    last_column_ = width_ - 1;
+    last_row_ = height_ - 1;
     cells_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
     for (Slot& s : shapes_) {
         const Span sp = span(s.box);

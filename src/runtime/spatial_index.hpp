@@ -78,13 +78,12 @@ private:
                static_cast<std::size_t>(c);
     }
     // Any double, however far or not a number, lands in a cell without an out-of-range cast.
-    static int clamp_index(double v, int count) {
-        if (!(v > 0)) return 0;  // below the grid, or NaN
-        if (v >= count - 1) return count - 1;
-        return static_cast<int>(v);
+    // max(0, v) puts NaN on 0 as well, and the two compile to a test and a min instruction.
+    static int clamp_index(double v, double last) {
+        return static_cast<int>(std::min(std::max(0.0, v), last));
     }
-    int column(double x) const { return clamp_index((x - x0_) * inv_cell_, width_); }
-    int row(double y) const { return clamp_index((y - y0_) * inv_cell_, height_); }
+    int column(double x) const { return clamp_index((x - x0_) * inv_cell_, last_column_); }
+    int row(double y) const { return clamp_index((y - y0_) * inv_cell_, last_row_); }
     // The largest double below v: the last value that a half-open range ending at v holds.
     // One step down the bit pattern: a few instructions where std::nextafter is a library
     // call, and memcpy where std::bit_cast is missing from the web build's library.
@@ -108,6 +107,7 @@ private:
 
     double cell_ = 60, inv_cell_ = 1.0 / 60, x0_ = 0, y0_ = 0;
     int width_ = 0, height_ = 0;
+    double last_column_ = 0, last_row_ = 0;  // width_ - 1 and height_ - 1, kept for the queries
     std::vector<std::vector<Slot>> cells_;
     std::vector<Slot> shapes_;
     std::vector<std::size_t> occupied_;  // cells holding two shapes or more, in grid order

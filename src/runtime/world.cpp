@@ -58,7 +58,7 @@ bool Entity::contains(double px, double py) const {
 void Entity::remove() {
     if (removed_) return;
     removed_ = true;
-    if (world_) world_->mark_moved();
+    if (world_) world_->mark_removed();
 }
 
 // --- world ----------------------------------------------------------------------------------
@@ -92,7 +92,8 @@ void World::adopt(std::unique_ptr<Entity> e, std::string_view kind, double x, do
     e->x_ = x;
     e->y_ = y;
     all_.push_back(std::move(e));
-    index_dirty_ = true;
+    entities_changed();
+    may_hold_removed_ = true;
 }
 
 void World::join_pending() { joined_ = all_.size(); }
@@ -127,7 +128,7 @@ Entity* World::find_at(double px, double py, const KindSet& kinds, const Entity*
         for (const auto& s : cell) {
             Entity* e = s.entity;
             if (!holds(s.box, px, py) || e == except || !takes_part(*e) ||
-                !kinds.test(static_cast<std::size_t>(e->kind_id_)))
+                !kinds[static_cast<std::size_t>(e->kind_id_)])
                 continue;
             if (!best || e->serial_ < best->serial_) best = e;
         }
@@ -149,7 +150,7 @@ Entity* World::meeting_at(const Entity& self, double x, double y, const KindSet&
         for (const auto& s : cell) {
             Entity* e = s.entity;
             if (!overlaps(mine, s.box) || e == &self || !takes_part(*e) ||
-                !kinds.test(static_cast<std::size_t>(e->kind_id_)))
+                !kinds[static_cast<std::size_t>(e->kind_id_)])
                 continue;
             if (!best || e->serial_ < best->serial_) best = e;
         }
@@ -161,10 +162,12 @@ Entity* World::meeting_at(const Entity& self, double x, double y, const KindSet&
 
 void World::freeze_all() {
     for (auto& e : all_) e->frozen_ = true;
+    draw_order_stale_ = true;
 }
 
 void World::wake_all() {
     for (auto& e : all_) e->frozen_ = false;
+    draw_order_stale_ = true;
 }
 
 // --- screens ----------------------------------------------------------------------------------
@@ -192,7 +195,7 @@ void World::set_up(std::string_view name) {
     if (it == screens_.end()) throw std::invalid_argument("unknown screen " + std::string(name));
     all_.clear();
     joined_ = 0;
-    index_dirty_ = true;
+    entities_changed();
     view_x = view_y = 0;
     layers = {};
     screen_ = std::string(name);
@@ -240,16 +243,6 @@ void World::apply_request() {
 }
 
 // --- drawing ----------------------------------------------------------------------------------
-
-void World::draw_sprite(std::string_view name, int frame, double x, double y, double alpha,
-                        double xscale, double yscale, double angle, Color tint) {
-    draw_list_.ops.emplace_back(SpriteOp{name, frame, x, y, xscale, yscale, angle, tint, alpha});
-}
-
-void World::draw_text(std::string_view text, Font font, double x, double y, Color color,
-                      double alpha) {
-    draw_list_.ops.emplace_back(TextOp{draw_list_.keep(text), font, x, y, color, alpha});
-}
 
 void World::draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha) {
     draw_list_.ops.emplace_back(RectOp{x1, y1, x2, y2, color, alpha});
@@ -316,7 +309,7 @@ void World::update_all() {
 void World::move_all() {
     for (std::size_t i = 0, n = joined_; i < n; ++i) {
         Entity& e = *all_[i];
-        if (!takes_part(e) || (e.hspeed == 0 && e.vspeed == 0)) continue;
+        if ((e.hspeed == 0 && e.vspeed == 0) || !takes_part(e)) continue;  // most rest
         e.x_ += e.hspeed;
         e.y_ += e.vspeed;
         index_dirty_ = true;
@@ -351,7 +344,7 @@ void World::deliver_contacts() {
 void World::advance_animations() {
     for (std::size_t i = 0, n = joined_; i < n; ++i) {
         Entity& e = *all_[i];
-        if (!takes_part(e) || e.image_speed == 0 || e.sprite.empty()) continue;
+        if (e.image_speed == 0 || !takes_part(e) || e.sprite.empty()) continue;  // most are still
         const SpriteInfo* s = sprites_.find(e.sprite);
         const double frames = s ? s->frames : 1;
         e.image_index += e.image_speed;
@@ -366,11 +359,20 @@ void World::advance_animations() {
 
 // 7. Removed entities are dropped.
 void World::drop_removed() {
-    if (std::any_of(all_.begin(), all_.end(), [](auto& e) { return e->removed_; })) {
-        std::erase_if(all_, [](auto& e) { return e->removed_; });
-        index_dirty_ = true;
+    if (may_hold_removed_) {
+        if (std::erase_if(all_, [](auto& e) { return e->removed_; }) > 0) entities_changed();
+        may_hold_removed_ = false;
     }
     join_pending();
+}
+
+// Whether the kept draw order still holds: every entity has the depth it had when sorted. Who
+// takes part needs no look: every change of it (creation, removal, freeze, wake, screen,
+// restore) marks the order stale, and the draw loop skips an entity removed meanwhile.
+bool World::draw_order_holds() const {
+    for (const DrawSlot& d : draw_order_)
+        if (d.entity->depth != d.depth) return false;
+    return true;
 }
 
 // 8. Draw: background layers, entities by depth (deeper first, ties in creation order), then
@@ -390,20 +392,23 @@ void World::draw_all() {
     draw_list_.view_x = view_x;
     draw_list_.view_y = view_y;
     draw_layers(false);
-    // A stable insertion sort of the creation order: entities mostly come in depth order
-    // already, so this is one pass plus a move for each entity out of place.
     auto& order = draw_order_;
-    order.clear();
-    for (auto& e : all_) {
-        if (!takes_part(*e)) continue;
-        Entity* p = e.get();
-        std::size_t j = order.size();
-        order.push_back(p);
-        for (; j > 0 && order[j - 1]->depth < p->depth; --j) order[j] = order[j - 1];
-        order[j] = p;
+    if (draw_order_stale_ || !draw_order_holds()) {
+        // A stable insertion sort of the creation order: entities mostly come in depth order
+        // already, so this is one pass plus a move for each entity out of place.
+        order.clear();
+        for (auto& e : all_) {
+            if (!takes_part(*e)) continue;
+            const DrawSlot p{e.get(), e->depth};
+            std::size_t j = order.size();
+            order.push_back(p);
+            for (; j > 0 && order[j - 1].depth < p.depth; --j) order[j] = order[j - 1];
+            order[j] = p;
+        }
+        draw_order_stale_ = false;
     }
-    for (Entity* e : order)
-        if (takes_part(*e)) e->on_draw();
+    for (const DrawSlot& d : order)
+        if (takes_part(*d.entity)) d.entity->on_draw();
     draw_layers(true);
     join_pending();
 }

@@ -152,10 +152,23 @@ public:
     double pointer_y() const { return input_.y + view_y; }
 
     // --- drawing (content units) ----------------------------------------------------------
+    // Sprites and texts are drawn by every entity every frame: defined here, so a kind's
+    // on_draw writes its op in place instead of passing the values on to a call.
     void draw_sprite(std::string_view name, int frame, double x, double y, double alpha = 1,
-                     double xscale = 1, double yscale = 1, double angle = 0, Color tint = white);
+                     double xscale = 1, double yscale = 1, double angle = 0, Color tint = white) {
+        draw_list_.ops.emplace_back(
+            SpriteOp{name, frame, x, y, xscale, yscale, angle, tint, alpha});
+    }
     void draw_text(std::string_view text, Font font, double x, double y, Color color = white,
-                   double alpha = 1);
+                   double alpha = 1) {
+        draw_list_.ops.emplace_back(TextOp{draw_list_.keep(text), font, x, y, color, alpha});
+    }
+    // The same for a text whose characters live as long as the program (a literal, a constant
+    // table): the list keeps the view without a copy.
+    void draw_lasting_text(std::string_view text, Font font, double x, double y,
+                           Color color = white, double alpha = 1) {
+        draw_list_.ops.emplace_back(TextOp{text, font, x, y, color, alpha});
+    }
     void draw_rect(double x1, double y1, double x2, double y2, Color color, double alpha = 1);
     void draw_bar(double x1, double y1, double x2, double y2, double percent, Color back,
                   Color fill, double alpha = 1);
@@ -183,6 +196,16 @@ private:
     void join_pending();
     void set_up(std::string_view name);
     void mark_moved() { index_dirty_ = true; }
+    void mark_removed() {
+        index_dirty_ = true;
+        may_hold_removed_ = true;
+    }
+    // Entities came, went or were replaced: the index and the kept draw order are out of date.
+    void entities_changed() {
+        index_dirty_ = true;
+        draw_order_stale_ = true;
+    }
+    bool draw_order_holds() const;
     const SpatialIndex& index();
 
     // The frame's phases, in the order run_frame calls them.
@@ -210,6 +233,9 @@ private:
     // All entities in creation order; `joined_` of them take part in the current phase.
     std::vector<std::unique_ptr<Entity>> all_;
     std::size_t joined_ = 0;
+    // Set by a removal, a newcomer (removed before it joined, perhaps) and a restore, so the
+    // removal phase looks only in frames that had one.
+    bool may_hold_removed_ = false;
 
     std::map<std::string, Layout, std::less<>> screens_;
     std::string screen_;
@@ -224,7 +250,14 @@ private:
 
     // Reused every frame, so a frame allocates nothing once the screen has filled.
     std::vector<std::pair<Entity*, Entity*>> pairs_;
-    std::vector<Entity*> draw_order_;
+    // The draw order stays from frame to frame while the same entities take part and keep
+    // their depths; one pass over it checks that, which costs less than sorting again.
+    struct DrawSlot {
+        Entity* entity;
+        int depth;  // when sorted
+    };
+    std::vector<DrawSlot> draw_order_;
+    bool draw_order_stale_ = true;
 };
 
 }  // namespace sumfall::rt

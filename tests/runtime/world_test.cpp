@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/snapshot.hpp"
 #include "runtime/world.hpp"
 
 namespace rt = sumfall::rt;
@@ -325,6 +326,82 @@ TEST(Runtime, DrawsByDepthWithLayersAroundTheEntities) {
         if (auto* t = std::get_if<rt::TextOp>(&op)) seen.emplace_back(t->text);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"layer", "2", "1", "3", "layer"}));
+}
+
+// The order is kept from frame to frame: a change of depth, a newcomer, a removal, a freeze
+// and a wake must each show in the next frame's order.
+TEST(Runtime, TheDrawOrderFollowsWhatChangedSinceTheLastFrame) {
+    Fixture f;
+    std::vector<Drawer*> d;
+    f.world.add_screen("s", [&](rt::World& w) {
+        for (int n = 1; n <= 4; ++n) d.push_back(&w.create_named<Drawer>("drawer", 0, 0, n));
+        d[3]->depth = -5;  // drawn last, though another comes after it
+    });
+    f.world.start("s");
+    auto order = [&] {
+        f.world.run_frame(idle());
+        std::string seen;
+        for (auto& op : f.world.draw_list().ops)
+            if (auto* t = std::get_if<rt::TextOp>(&op)) seen += t->text;
+        return seen;
+    };
+    EXPECT_EQ(order(), "1234");
+    d[3]->depth = 5;
+    EXPECT_EQ(order(), "4123");
+    d[1]->depth = 5;  // a tie with 4: creation order decides
+    EXPECT_EQ(order(), "2413");
+    f.world.create_named<Drawer>("drawer", 0, 0, 5).depth = 5;
+    EXPECT_EQ(order(), "24513");
+    d[0]->remove();
+    EXPECT_EQ(order(), "2453");
+    f.world.freeze_all();
+    EXPECT_EQ(order(), "");
+    f.world.wake_all();
+    EXPECT_EQ(order(), "2453");
+}
+
+// The removal phase looks only after a removal, a newcomer or a restore: each of these must
+// still leave no removed entity behind.
+struct GoneAtOnce : rt::Entity {
+    static constexpr std::string_view kind = "gone_at_once";
+    GoneAtOnce() { remove(); }  // before it belongs to a world
+};
+
+TEST(Runtime, RemovedEntitiesAreDroppedHoweverTheyWereRemoved) {
+    Fixture f;
+    Ticker* t = nullptr;
+    f.world.add_screen("s", [&](rt::World& w) { t = &w.create<Ticker>(0, 0); });
+    f.world.start("s");
+    // Held at all, removed or not: what a snapshot copies.
+    auto held = [&] { return f.world.snapshot().entities.size(); };
+    f.world.create<GoneAtOnce>(0, 0);
+    f.world.run_frame(idle());
+    EXPECT_EQ(held(), 1u);
+
+    t->remove();  // between frames, then kept in a snapshot as removed
+    const rt::WorldSnapshot before = f.world.snapshot();
+    f.world.run_frame(idle());
+    ASSERT_EQ(held(), 0u);
+    f.world.restore(before);
+    EXPECT_EQ(held(), 1u);
+    f.world.run_frame(idle());
+    EXPECT_EQ(held(), 0u);
+}
+
+// A list's texts move with it; the list left behind writes its new texts elsewhere.
+TEST(Runtime, ADrawListMovesItsTextsAndTheOldOneKeepsNone) {
+    rt::DrawList a;
+    a.ops.emplace_back(rt::TextOp{a.keep("first")});
+    rt::DrawList b = std::move(a);
+    const std::string_view moved = std::get<rt::TextOp>(b.ops.at(0)).text;
+    const std::string_view later = a.keep("second");  // NOLINT(bugprone-use-after-move)
+    b.keep(std::string(5000, 'y'));                   // a chunk of its own, larger than usual
+    EXPECT_EQ(moved, "first");
+    EXPECT_EQ(later, "second");
+    rt::DrawList c;
+    c = b;
+    EXPECT_EQ(std::get<rt::TextOp>(c.ops.at(0)).text, "first");
+    EXPECT_NE(std::get<rt::TextOp>(c.ops.at(0)).text.data(), moved.data());
 }
 
 TEST(Runtime, EndStopsTheFrames) {
