@@ -13,7 +13,7 @@
 #include "platform/analytics_file.hpp"
 #include "platform/desktop_settings.hpp"
 #include "platform/ini_file.hpp"
-#include "platform/sdl/desktop_ads.hpp"
+#include "platform/house_ads.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/user_folders.hpp"
@@ -29,7 +29,7 @@ struct Session::WindowSide {
     platform::DesktopSettings settings;
     platform::sdl::DesktopSound* sound = nullptr;  // in services_
     std::unique_ptr<platform::Network> network = platform::sdl::make_network();
-    platform::sdl::DesktopAds* desktop_ads = nullptr;  // in services_; null without them
+    platform::HouseAds* house_ads = nullptr;  // in services_; null without them
 };
 
 std::string asset_folder() {
@@ -65,7 +65,7 @@ void Session::open_window(std::unique_ptr<platform::IniStorage> ini) {
     wired.sound->set_muted(window_->settings.muted);
     window_->window.attach_sound(wired.sound);
     window_->sound = wired.sound;
-    window_->desktop_ads = wired.house_ads;
+    window_->house_ads = wired.house_ads;
     services_ = std::move(wired.services);
 }
 
@@ -114,14 +114,14 @@ void Session::run_window() {
                 window_input.online = window_->network->connected();
                 // The window's input carries over frames; the ads filter this frame's copy.
                 rt::InputFrame input = window_input;
-                if (window_->desktop_ads) window_->desktop_ads->filter_input(input);
+                if (window_->house_ads) window_->house_ads->filter_input(input);
                 step(input);
             }
         }
         // The ads draw over the game's picture for this present only.
         rt::DrawList& picture = game_->world.draw_list();
         const auto game_ops = static_cast<std::ptrdiff_t>(picture.ops.size());
-        if (window_->desktop_ads) window_->desktop_ads->append_overlay(picture);
+        if (window_->house_ads) window_->house_ads->append_overlay(picture);
         window_->window.present(picture, picture.view_x, picture.view_y);
         picture.ops.erase(picture.ops.begin() + game_ops, picture.ops.end());
         // Vsync already paced the present; without it, sleep rather than spin.
