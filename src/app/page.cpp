@@ -11,6 +11,7 @@
 
 #include "app/screens.hpp"
 #include "app/trace.hpp"
+#include "outreach/settings.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/pointer_frames.hpp"
 #include "platform/house_ads.hpp"
@@ -53,6 +54,7 @@ public:
             services_.ads = std::make_unique<platform::NoAds>();
         }
         game_ = std::make_unique<Game>(services_, sprites_, seed);
+        game_->offline_play = outreach::settings::offline_play;
         register_screens(*game_);
         game_->world.start("menu");
     }
