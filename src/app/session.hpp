@@ -115,6 +115,10 @@ private:
     unsigned long frame_ = 0;
 };
 
+// Shows a fatal error of a window run where a player started from a launcher sees it: a
+// message box, where a window can be shown. The line on standard error is the caller's.
+void show_fatal_error(const std::string& message);
+
 // The folder holding sprites.txt: $SUMFALL_ASSETS when set, else the installed data folder
 // beside the program when there is one (on the desktop), else the build's asset folder.
 std::string asset_folder();

@@ -17,6 +17,7 @@
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/user_folders.hpp"
+#include "state/screen_names.hpp"
 
 namespace sumfall::app {
 
@@ -45,6 +46,22 @@ std::string asset_folder() {
 }
 
 void Session::WindowSideDeleter::operator()(WindowSide* side) const { delete side; }
+
+void show_fatal_error(const std::string& message) {
+    platform::sdl::show_error_box("Sumfall", message);
+}
+
+namespace {
+
+// A level is being played: the screensaver waits; anywhere else it may come.
+bool playing_a_level(const Game& game) {
+    const std::string_view screen = game.world.screen();
+    for (const std::string_view level : screen_names::nivel)
+        if (screen == level) return true;
+    return false;
+}
+
+}  // namespace
 
 void Session::open_window(std::unique_ptr<platform::IniStorage> ini) {
     platform::IniFile settings_file(save_dir_);
@@ -118,6 +135,7 @@ void Session::run_window() {
                 step(input);
             }
         }
+        window_->window.allow_screensaver(!playing_a_level(*game_));
         // The ads draw over the game's picture for this present only.
         rt::DrawList& picture = game_->world.draw_list();
         const auto game_ops = static_cast<std::ptrdiff_t>(picture.ops.size());

@@ -3,7 +3,10 @@
 // and a start without the Japanese font package.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -240,6 +243,73 @@ TEST_F(DesktopWindow, HiddenWindowStandsStill) {
             << "expected frame " << expected;
         ++expected;
     }
+}
+
+// The id of a top-level window titled `title` on `display`, "" for none. (SDL's message box
+// names itself in UTF-8 only, which xdotool's search does not read.)
+std::string window_titled(const std::string& display, const std::string& title) {
+    const std::string cmd = "DISPLAY=" + display + " timeout 60 xwininfo -root -children";
+    std::string id;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) {
+            const std::string line = buf;
+            if (line.find("\"" + title + "\"") == std::string::npos) continue;
+            std::istringstream(line) >> id;
+        }
+        ::pclose(p);
+    }
+    return id;
+}
+
+// A fatal error at the start of a window run is shown in a message box besides its line on
+// standard error (which comes first, and stays one line); a headless run shows none.
+TEST_F(DesktopWindow, FatalStartErrorsAreShownInAMessageBox) {
+    if (!on_path("xwininfo")) GTEST_SKIP() << "xwininfo is not installed (scripts/setup brings it)";
+    const std::map<std::string, std::string> env = {{"DISPLAY", x_->display()},
+                                                    {"SDL_VIDEODRIVER", "x11"},
+                                                    {"SDL_AUDIODRIVER", "dummy"},
+                                                    {"ASAN_OPTIONS", "detect_leaks=0"},
+                                                    {"SUMFALL_ASSETS", "/nonexistent-data"}};
+    const std::vector<std::string> argv = {SUMFALL_BINARY, "--save-dir", save().string()};
+    {
+        Child game(argv, env, dir_.path() / "out.txt", err_path());
+        std::string box;
+        ASSERT_TRUE(eventually([&] {
+            box = window_titled(x_->display(), "Sumfall");
+            return !box.empty() || !game.running();
+        }));
+        ASSERT_FALSE(box.empty()) << "no message box; stderr: " << read_text(err_path());
+        const std::string err = read_text(err_path());
+        EXPECT_NE(err.find("/nonexistent-data/sprites.txt"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        x_->xdotool("windowfocus " + box);
+        x_->xdotool("key Return");
+        EXPECT_TRUE(eventually([&] { return !game.running(); }, 30)) << "the box stays";
+        EXPECT_EQ(game.wait(), 1);
+    }
+    std::vector<std::string> headless = argv;
+    headless.push_back("--headless");
+    Child game(headless, env, dir_.path() / "out.txt", err_path());
+    EXPECT_TRUE(eventually([&] { return !game.running(); }, 30)) << "a box in a headless run";
+    EXPECT_EQ(game.wait(), 1);
+    EXPECT_TRUE(window_titled(x_->display(), "Sumfall").empty());
+}
+
+// Without a display the window mode does not fall back to a driver that shows nothing: one
+// line, status 1, and no lock left behind it.
+TEST(DesktopWithoutDisplay, IsOneLineAndStatus1) {
+    ScratchFolder dir("sumfall-no-display");
+    const std::string err = (dir.path() / "err.txt").string();
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                            "SDL_AUDIODRIVER=dummy timeout 60 '" SUMFALL_BINARY "' --save-dir '" +
+                            (dir.path() / "save").string() + "' --frames 600 2>'" + err + "'";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    const std::string text = read_text(err);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("--headless"), std::string::npos) << text;
 }
 
 // A saved Japanese language without the Japanese font package: one line naming the package,
