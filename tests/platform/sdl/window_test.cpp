@@ -15,6 +15,7 @@
 
 #include "platform/desktop_settings.hpp"
 #include "platform/ini_file.hpp"
+#include "platform/sdl/sdl_platform.hpp"
 #include "scratch_folder.hpp"
 #include "xvfb.hpp"
 
@@ -175,6 +176,57 @@ TEST_F(DesktopWindow, PlaceAndSizeAreRemembered) {
     EXPECT_EQ(p.w, 300);
     EXPECT_EQ(p.h, 500);
     stop();
+}
+
+// A remembered size the display cannot hold, or one too small to play in, opens fitted: at the
+// view's proportions inside the usable area, and never under the minimum.
+TEST(DesktopWindowFit, RememberedSizesAreFittedToTheDisplay) {
+    using platform::sdl::Area;
+    using platform::sdl::fit_to_display;
+    const Area hd{0, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        Area usable;
+        platform::WindowPlacement kept, opens;
+    };
+    const Case cases[] = {
+        {"fits as it is", hd, {100, 50, 480, 800}, {100, 50, 480, 800}},
+        {"too tall", hd, {100, 50, 720, 1280}, {100, 50, 583, 972}},
+        {"too wide", {0, 0, 800, 600}, {0, 0, 1000, 400}, {0, 0, 324, 540}},
+        {"1x1", hd, {10, 10, 1, 1}, {10, 10, 240, 400}},
+        {"60x60", hd, {10, 10, 60, 60}, {10, 10, 240, 400}},
+        {"a wide shape that fits", hd, {10, 10, 900, 500}, {10, 10, 900, 500}},
+        {"below the bottom edge", hd, {100, 900, 480, 800}, {100, 280, 480, 800}},
+        {"off the right of a second display", {1920, 0, 1280, 1024}, {3000, 0, 480, 800},
+         {2720, 0, 480, 800}},
+        {"beside a panel", {0, 40, 1920, 1040}, {0, 0, 480, 800}, {0, 40, 480, 800}},
+    };
+    for (const Case& c : cases) {
+        const platform::WindowPlacement got = fit_to_display(c.kept, c.usable);
+        EXPECT_EQ((std::vector<int>{got.x, got.y, got.width, got.height}),
+                  (std::vector<int>{c.opens.x, c.opens.y, c.opens.width, c.opens.height}))
+            << c.what;
+    }
+}
+
+// The same in a real window: a stored 1x1 opens at the minimum, a stored 720x1280 inside the
+// test's 1280x1024 display.
+TEST_F(DesktopWindow, ARememberedSizeIsFittedToTheDisplay) {
+    struct Case {
+        int w, h, opens_w, opens_h;
+    };
+    for (const Case& c : {Case{1, 1, 240, 400}, Case{720, 1280, 552, 921}}) {
+        platform::DesktopSettings kept;
+        kept.window = {20, 20, c.w, c.h, false};
+        std::filesystem::create_directories(save());
+        platform::IniFile file(save().string());
+        ASSERT_TRUE(platform::store_desktop_settings(file, kept));
+        launch();
+        const Placement p = placement();
+        EXPECT_EQ(p.w, c.opens_w) << c.w << "x" << c.h;
+        EXPECT_EQ(p.h, c.opens_h) << c.w << "x" << c.h;
+        stop();
+    }
 }
 
 // S mutes; the next run starts muted, so its S unmutes.
