@@ -175,7 +175,11 @@ struct Window::Impl {
     bool must_redraw = true;  // resized, uncovered or never drawn
     bool hidden = false, focused = true, fullscreen = false;
     bool screensaver_allowed = true;
-    mutable WindowPlacement windowed;  // the place and size last seen in a plain window
+    // The place and size last seen in a plain window. The place is the frame's (the window
+    // manager's decorations included), which is what a new window is placed by; SDL reports
+    // and moves the inside, so the frame's size last seen converts between the two.
+    mutable WindowPlacement windowed;
+    mutable int frame_left = 0, frame_top = 0;
     std::deque<SDL_Event> early;       // events taken while waiting, for the next pump
 
     PointerFrames frames;                               // a press is seen at its own point
@@ -222,7 +226,14 @@ struct Window::Impl {
         if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED |
                      SDL_WINDOW_HIDDEN))
             return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+            frame_left = left;
+            frame_top = top;
+        }
         SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        windowed.x -= frame_left;
+        windowed.y -= frame_top;
         SDL_GetWindowSize(window, &windowed.width, &windowed.height);
     }
 
@@ -407,7 +418,7 @@ void Window::toggle_fullscreen() {
     // one); ask for them.
     if (!m.fullscreen && m.windowed.known()) {
         SDL_SetWindowSize(m.window, m.windowed.width, m.windowed.height);
-        SDL_SetWindowPosition(m.window, m.windowed.x, m.windowed.y);
+        SDL_SetWindowPosition(m.window, m.windowed.x + m.frame_left, m.windowed.y + m.frame_top);
     }
 }
 

@@ -60,7 +60,8 @@ protected:
         window_ = window_.substr(0, window_.find('\n'));
         ASSERT_FALSE(window_.empty()) << "no game window; stderr: " << read_text(err_path());
         // Frames are running once the trace has a few lines.
-        ASSERT_TRUE(eventually([&] { return trace_lines() > 3; }));
+        ASSERT_TRUE(eventually([&] { return trace_lines() > 3; }))
+            << "no frames; stderr: " << read_text(err_path());
     }
 
     void focus_and_key(const std::string& keys) {
@@ -227,6 +228,45 @@ TEST_F(DesktopWindow, ARememberedSizeIsFittedToTheDisplay) {
         EXPECT_EQ(p.h, c.opens_h) << c.w << "x" << c.h;
         stop();
     }
+}
+
+// Under a window manager, which frames the window, the place is kept as it was: a start and
+// fullscreen there and back again leave it where the player put it.
+TEST_F(DesktopWindow, UnderAWindowManagerThePlaceStaysPut) {
+    if (!on_path("openbox") || !on_path("xprop"))
+        GTEST_SKIP() << "openbox or xprop is not installed (scripts/setup brings them)";
+    Child manager({"openbox", "--sm-disable"}, {{"DISPLAY", x_->display()}},
+                  dir_.path() / "wm-out.txt", dir_.path() / "wm-err.txt");
+    // Set once openbox has taken the screen: a window mapped before that is never managed.
+    const std::string check = "DISPLAY=" + x_->display() +
+                              " xprop -root _OB_VERSION 2>/dev/null | grep -q '\"'";
+    ASSERT_TRUE(eventually([&] { return std::system(check.c_str()) == 0; }))
+        << "the window manager did not start";
+    platform::DesktopSettings kept;
+    kept.window = {70, 90, 300, 500, false};
+    std::filesystem::create_directories(save());
+    platform::IniFile file(save().string());
+    ASSERT_TRUE(platform::store_desktop_settings(file, kept));
+    auto where = [&] {
+        const platform::WindowPlacement w = settings().window;
+        return std::vector<int>{w.x, w.y, w.width, w.height};
+    };
+    for (int run = 0; run < 2; ++run) {
+        launch();
+        settle();
+        stop();
+        EXPECT_EQ(where(), (std::vector<int>{70, 90, 300, 500})) << "after start " << run + 1;
+    }
+    launch();
+    for (int round = 0; round < 2; ++round) {
+        focus_and_key("F11");
+        settle();
+        focus_and_key("F11");
+        settle();
+    }
+    stop();
+    EXPECT_FALSE(settings().window.fullscreen);
+    EXPECT_EQ(where(), (std::vector<int>{70, 90, 300, 500})) << "after fullscreen and back";
 }
 
 // S mutes; the next run starts muted, so its S unmutes.
