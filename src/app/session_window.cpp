@@ -35,14 +35,21 @@ struct Session::WindowSide {
 
 std::string asset_folder() {
     if (const char* env = std::getenv("SUMFALL_ASSETS"); env && *env) return env;
-    // An installed or moved copy finds its data beside itself, as the install laid it out.
-    if (const std::string bin = platform::sdl::program_folder(); !bin.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(bin) / SUMFALL_ASSET_RELATIVE;
+    // The data lie beside the program: as the install laid them out (a moved copy too), or as
+    // the build links them.
+    const std::string bin = platform::sdl::program_folder();
+    if (bin.empty())
+        throw std::runtime_error("cannot tell the program's own folder to find its data in; "
+                                 "SUMFALL_ASSETS names the data folder");
+    std::string tried;
+    for (const char* relative : {SUMFALL_ASSET_RELATIVE, "assets"}) {
+        const auto beside = (std::filesystem::path(bin) / relative).lexically_normal();
         std::error_code ec;
-        if (std::filesystem::is_regular_file(beside / "sprites.txt", ec))
-            return beside.lexically_normal().string();
+        if (std::filesystem::is_regular_file(beside / "sprites.txt", ec)) return beside.string();
+        tried += (tried.empty() ? "'" : " nor in '") + beside.string() + "'";
     }
-    return SUMFALL_ASSET_DIR;
+    throw std::runtime_error("no game data (sprites.txt) in " + tried +
+                             "; SUMFALL_ASSETS names the data folder");
 }
 
 void Session::WindowSideDeleter::operator()(WindowSide* side) const { delete side; }

@@ -45,6 +45,10 @@ int key_index(SDL_Keycode key) {
     }
 }
 
+// The window's class (X11) and app id (Wayland): the desktop entry's StartupWMClass, by which
+// a desktop ties the window to its launcher and icon.
+constexpr const char* window_class = "sumfall";
+
 // One notch of the wheel moves the world list as far as a drag of this many view units.
 constexpr double wheel_notch = 60;
 constexpr int icon_side = 64;
@@ -320,6 +324,8 @@ struct Window::Impl {
 
 Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup setup)
     : impl_(std::make_unique<Impl>()) {
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", window_class);  // the environment's, when set, wins
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", window_class);
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);

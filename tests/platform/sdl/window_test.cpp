@@ -123,6 +123,28 @@ protected:
     int runs_ = 0;
 };
 
+// The desktop entry ties the window to its launcher by the window's class.
+TEST_F(DesktopWindow, TheClassIsTheDesktopEntrys) {
+    if (!on_path("xprop")) GTEST_SKIP() << "xprop is not installed (scripts/setup brings it)";
+    launch();
+    {
+        const std::string entry = read_text(SUMFALL_SOURCE_DIR "/desktop/sumfall.desktop.in");
+        const auto at = entry.find("StartupWMClass=");
+        ASSERT_NE(at, std::string::npos);
+        const std::string wm_class = entry.substr(at + 15, entry.find('\n', at) - at - 15);
+        FILE* p = ::popen(("DISPLAY=" + x_->display() + " xprop -id " + window_ + " WM_CLASS")
+                              .c_str(),
+                          "r");
+        char buf[256] = {};
+        if (p) {
+            if (!std::fgets(buf, sizeof buf, p)) buf[0] = 0;
+            ::pclose(p);
+        }
+        EXPECT_NE(std::string(buf).find("\"" + wm_class + "\""), std::string::npos) << buf;
+    }
+    stop();
+}
+
 TEST_F(DesktopWindow, EscapeIsTheBackKey) {
     launch();
     focus_and_key("Escape");
