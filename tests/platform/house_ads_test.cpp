@@ -411,7 +411,7 @@ class HouseAdsPicture : public ::testing::Test {
 protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        dir_ = fs::temp_directory_path() / ("sumfall_desktop_ads_" + std::to_string(getpid()));
+        dir_ = fs::temp_directory_path() / ("sumfall_house_ads_" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
