@@ -365,7 +365,7 @@ TEST(SdlRenderCache, DamagedHeadersCostNoMemoryAtStart) {
 #if defined(__SANITIZE_ADDRESS__)
     const std::string limited = "ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=64 " + common;
 #else
-    const std::string limited = "ulimit -v 1500000; " + common;
+    const std::string limited = "ulimit -v 300000; " + common;
 #endif
     const int status = std::system(limited.c_str());
     std::ifstream err(dir / "err.txt");
