@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "scratch_folder.hpp"
@@ -71,6 +74,20 @@ TEST(Install, InstalledGameRunsFromItsPrefixAndValidates) {
     const CommandRun version = shell(quoted(moved / "bin/sumfall") + " --version");
     EXPECT_EQ(version.status, 0) << version.output;
 
+    // The program holds no folder of the build machine's: without its data beside it, it
+    // names the folders it tried, and nothing of the source tree is among them.
+    std::ifstream binary(moved / "bin/sumfall", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(binary)), {});
+    EXPECT_EQ(bytes.find(SUMFALL_SOURCE_DIR "/assets"), std::string::npos);
+    fs::rename(moved / "share/sumfall", scratch.path() / "data-elsewhere");
+    const CommandRun lost = shell(game);
+    EXPECT_EQ(lost.status, 1) << lost.output;
+    EXPECT_NE(lost.output.find((moved / "share/sumfall").string()), std::string::npos)
+        << lost.output;
+    EXPECT_EQ(lost.output.find(SUMFALL_SOURCE_DIR), std::string::npos) << lost.output;
+    EXPECT_EQ(std::count(lost.output.begin(), lost.output.end(), '\n'), 1) << lost.output;
+    fs::rename(scratch.path() / "data-elsewhere", moved / "share/sumfall");
+
     if (!test::on_path("desktop-file-validate") || !test::on_path("appstreamcli"))
         GTEST_SKIP() << "desktop-file-validate or appstreamcli missing (scripts/setup brings "
                         "desktop-file-utils and appstream): validation skipped";
@@ -78,9 +95,18 @@ TEST(Install, InstalledGameRunsFromItsPrefixAndValidates) {
         shell("desktop-file-validate " + quoted(moved / "share/applications" / (id + ".desktop")));
     EXPECT_EQ(desktop.status, 0) << desktop.output;
     EXPECT_EQ(desktop.output, "") << desktop.output;
-    const CommandRun metainfo = shell("appstreamcli validate --no-net --explain " +
-                                      quoted(moved / "share/metainfo" / (id + ".metainfo.xml")));
+    const CommandRun metainfo =
+        shell("appstreamcli validate --no-net --pedantic --explain " +
+              quoted(moved / "share/metainfo" / (id + ".metainfo.xml")));
     EXPECT_EQ(metainfo.status, 0) << metainfo.output;
+    // What a software centre shows before the install: the ads, and pictures of the game.
+    std::ifstream meta(moved / "share/metainfo" / (id + ".metainfo.xml"));
+    const std::string xml((std::istreambuf_iterator<char>(meta)), {});
+    EXPECT_NE(xml.find("<content_attribute id=\"money-advertising\">"), std::string::npos);
+    EXPECT_NE(xml.find("<screenshot type=\"default\">"), std::string::npos);
+    std::ifstream entry(moved / "share/applications" / (id + ".desktop"));
+    const std::string desktop_entry((std::istreambuf_iterator<char>(entry)), {});
+    EXPECT_NE(desktop_entry.find("\nStartupWMClass=sumfall\n"), std::string::npos);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 int main(int argc, char** argv) {
     using namespace sumfall::app;
+    bool windowed = false;  // a fatal error is then also shown in a message box
     try {
         Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+        windowed = !options.headless;
         if (options.help) {
             std::fputs(usage_text(), stdout);
             return 0;
@@ -26,7 +28,10 @@ int main(int argc, char** argv) {
         std::fputs(error_line(e.message()).c_str(), stderr);
         return 2;
     } catch (const std::exception& e) {
-        std::fputs(error_line(e.what()).c_str(), stderr);
+        const std::string line = error_line(e.what());
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        if (windowed) show_fatal_error(line);
         return 1;
     }
 }

@@ -12,9 +12,10 @@
 #include "app/page_tables.hpp"
 #include "app/screens.hpp"
 #include "app/trace.hpp"
+#include "outreach/settings.hpp"
 #include "platform/ini_file.hpp"
 #include "platform/pointer_frames.hpp"
-#include "platform/sdl/desktop_ads.hpp"
+#include "platform/house_ads.hpp"
 #include "platform/web/fixed_steps.hpp"
 #include "platform/web/web_platform.hpp"
 #include "state/game.hpp"
@@ -45,14 +46,16 @@ public:
         services_.links = web::make_links();
         services_.analytics = web::make_analytics(
             *SUMFALL_ANALYTICS_FILE ? std::string(save_folder) + "/" + SUMFALL_ANALYTICS_FILE : "");
-        if (auto ads = platform::sdl::make_desktop_ads(sprites_, *services_.links)) {
+        if (auto ads = platform::make_house_ads(sprites_, *services_.links)) {
             ads_ = ads.get();
-            services_.device = platform::sdl::make_ad_display(std::move(services_.device), *ads);
+            services_.device =
+                platform::make_ad_display(std::move(services_.device), *ads, web::view_width);
             services_.ads = std::move(ads);
         } else {
-            services_.ads = std::make_unique<platform::sdl::NoAds>();
+            services_.ads = std::make_unique<platform::NoAds>();
         }
         game_ = std::make_unique<Game>(services_, sprites_, seed);
+        game_->offline_play = outreach::settings::offline_play;
         register_screens(*game_);
         game_->world.start("menu");
     }
@@ -156,7 +159,7 @@ private:
     web::CanvasPainter painter_;
     bool test_mode_;
     platform::Services services_;
-    platform::sdl::DesktopAds* ads_ = nullptr;
+    platform::HouseAds* ads_ = nullptr;
     std::unique_ptr<Game> game_;
     unsigned long frame_ = 0;
     web::FixedSteps pacing_;

@@ -11,6 +11,7 @@
 
 #include "app/screens.hpp"
 #include "app/text.hpp"
+#include "outreach/settings.hpp"
 #include "platform/desktop_settings.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ini_file.hpp"
@@ -47,6 +48,7 @@ Session::Session(Options options, SessionExtras extras)
         open_window(std::move(ini));
     }
     game_ = std::make_unique<Game>(services_, *sprites_, seed_);
+    game_->offline_play = outreach::settings::offline_play;
     register_screens(*game_);
     if (extras_.before_launch) extras_.before_launch(*game_);
     launch();

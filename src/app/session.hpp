@@ -116,8 +116,13 @@ private:
     unsigned long frame_ = 0;
 };
 
-// The folder holding sprites.txt: $SUMFALL_ASSETS when set, else the installed data folder
-// beside the program when there is one (on the desktop), else the build's asset folder.
+// Shows a fatal error of a window run where a player started from a launcher sees it: a
+// message box, where a window can be shown. The line on standard error is the caller's.
+void show_fatal_error(const std::string& message);
+
+// The folder holding sprites.txt: $SUMFALL_ASSETS when set, else the data folder beside the
+// program (on the desktop: as installed, else as the build links it; in the web build: the
+// build's). Throws std::runtime_error naming the folders it tried when there is none.
 std::string asset_folder();
 
 }  // namespace sumfall::app

@@ -22,6 +22,8 @@ void Session::open_window(std::unique_ptr<platform::IniStorage>) {
 
 void Session::run_window() {}
 
+void show_fatal_error(const std::string&) {}
+
 void Session::screenshot() {
     throw OptionError("--screenshot: not available in the web build; use the desktop build");
 }

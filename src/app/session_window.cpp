@@ -13,10 +13,11 @@
 #include "platform/analytics_file.hpp"
 #include "platform/desktop_settings.hpp"
 #include "platform/ini_file.hpp"
-#include "platform/sdl/desktop_ads.hpp"
+#include "platform/house_ads.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/user_folders.hpp"
+#include "state/screen_names.hpp"
 
 namespace sumfall::app {
 
@@ -29,22 +30,45 @@ struct Session::WindowSide {
     platform::DesktopSettings settings;
     platform::sdl::DesktopSound* sound = nullptr;  // in services_
     std::unique_ptr<platform::Network> network = platform::sdl::make_network();
-    platform::sdl::DesktopAds* desktop_ads = nullptr;  // in services_; null without them
+    platform::HouseAds* house_ads = nullptr;  // in services_; null without them
 };
 
 std::string asset_folder() {
     if (const char* env = std::getenv("SUMFALL_ASSETS"); env && *env) return env;
-    // An installed or moved copy finds its data beside itself, as the install laid it out.
-    if (const std::string bin = platform::sdl::program_folder(); !bin.empty()) {
-        const std::filesystem::path beside = std::filesystem::path(bin) / SUMFALL_ASSET_RELATIVE;
+    // The data lie beside the program: as the install laid them out (a moved copy too), or as
+    // the build links them.
+    const std::string bin = platform::sdl::program_folder();
+    if (bin.empty())
+        throw std::runtime_error("cannot tell the program's own folder to find its data in; "
+                                 "SUMFALL_ASSETS names the data folder");
+    std::string tried;
+    for (const char* relative : {SUMFALL_ASSET_RELATIVE, "assets"}) {
+        const auto beside = (std::filesystem::path(bin) / relative).lexically_normal();
         std::error_code ec;
-        if (std::filesystem::is_regular_file(beside / "sprites.txt", ec))
-            return beside.lexically_normal().string();
+        if (std::filesystem::is_regular_file(beside / "sprites.txt", ec)) return beside.string();
+        tried += (tried.empty() ? "'" : " nor in '") + beside.string() + "'";
     }
-    return SUMFALL_ASSET_DIR;
+    throw std::runtime_error("no game data (sprites.txt) in " + tried +
+                             "; SUMFALL_ASSETS names the data folder");
 }
 
 void Session::WindowSideDeleter::operator()(WindowSide* side) const { delete side; }
+
+void show_fatal_error(const std::string& message) {
+    platform::sdl::show_error_box("Sumfall", message);
+}
+
+namespace {
+
+// A level is being played: the screensaver waits; anywhere else it may come.
+bool playing_a_level(const Game& game) {
+    const std::string_view screen = game.world.screen();
+    for (const std::string_view level : screen_names::nivel)
+        if (screen == level) return true;
+    return false;
+}
+
+}  // namespace
 
 void Session::open_window(std::unique_ptr<platform::IniStorage> ini) {
     platform::IniFile settings_file(save_dir_);
@@ -65,7 +89,7 @@ void Session::open_window(std::unique_ptr<platform::IniStorage> ini) {
     wired.sound->set_muted(window_->settings.muted);
     window_->window.attach_sound(wired.sound);
     window_->sound = wired.sound;
-    window_->desktop_ads = wired.house_ads;
+    window_->house_ads = wired.house_ads;
     services_ = std::move(wired.services);
 }
 
@@ -114,14 +138,15 @@ void Session::run_window() {
                 window_input.online = window_->network->connected();
                 // The window's input carries over frames; the ads filter this frame's copy.
                 rt::InputFrame input = window_input;
-                if (window_->desktop_ads) window_->desktop_ads->filter_input(input);
+                if (window_->house_ads) window_->house_ads->filter_input(input);
                 step(input);
             }
         }
+        window_->window.allow_screensaver(!playing_a_level(*game_));
         // The ads draw over the game's picture for this present only.
         rt::DrawList& picture = game_->world.draw_list();
         const auto game_ops = static_cast<std::ptrdiff_t>(picture.ops.size());
-        if (window_->desktop_ads) window_->desktop_ads->append_overlay(picture);
+        if (window_->house_ads) window_->house_ads->append_overlay(picture);
         window_->window.present(picture, picture.view_x, picture.view_y);
         picture.ops.erase(picture.ops.begin() + game_ops, picture.ops.end());
         // Vsync already paced the present; without it, sleep rather than spin.

@@ -1,5 +1,6 @@
-// Outbound links, the promoted games' tags and the one caption: build settings (CMake cache
-// variables SUMFALL_LINK_* and SUMFALL_MG_*), so a release can point them at real pages.
+// Outbound links, the promoted games' tags, the one caption and the ads: build settings (CMake
+// cache variables SUMFALL_LINK_*, SUMFALL_MG_*, SUMFALL_ADS and SUMFALL_OFFLINE_PLAY), so a
+// release can point them at real pages.
 #pragma once
 
 #include <array>
@@ -28,6 +29,12 @@ inline constexpr std::array<std::string_view, promoted_game_count> game_tags{
     SUMFALL_MG_TAG_01, SUMFALL_MG_TAG_02, SUMFALL_MG_TAG_03, SUMFALL_MG_TAG_04, SUMFALL_MG_TAG_05,
     SUMFALL_MG_TAG_06, SUMFALL_MG_TAG_07, SUMFALL_MG_TAG_08, SUMFALL_MG_TAG_09, SUMFALL_MG_TAG_10,
     SUMFALL_MG_TAG_11, SUMFALL_MG_TAG_12, SUMFALL_MG_TAG_13};
+
+// Whether this build shows ads (SUMFALL_ADS), and whether without a network every screen may
+// still be played (SUMFALL_OFFLINE_PLAY): only a build without ads may; any other goes to the
+// offline screen. The game reads it through Game::offline_play, which the app sets from here.
+inline constexpr bool ads = SUMFALL_ADS;
+inline constexpr bool offline_play = SUMFALL_OFFLINE_PLAY && !SUMFALL_ADS;
 
 // The one tile that carries its game's title over its image.
 inline constexpr int caption_game = 1;

@@ -1,10 +1,13 @@
 // The sprite raster cache: checked files of ARGB pixels, written through a rename.
 #include "platform/raster_cache.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -68,29 +71,61 @@ std::string RasterCache::file_name(std::uint64_t hash, int width, int height) co
     return folder_ + name;
 }
 
+namespace {
+
+// Reads exactly `size` bytes; false on an error or an early end.
+bool read_all(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
 std::optional<RasterCache::Image> RasterCache::load(std::uint64_t hash, int width,
                                                     int height) const {
     if (folder_.empty() || !sane_size(width, height)) return std::nullopt;
-    std::ifstream in(file_name(hash, width, height), std::ios::binary);
-    if (!in) return std::nullopt;
+    const std::string file = file_name(hash, width, height);
+    // Not blocking, so a FIFO or a device in the file's place cannot hold the start; only a
+    // regular file is read.
+    const Fd in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || h.magic != magic ||
+    if (!read_all(in.fd, &h, sizeof h) || h.magic != magic ||
         h.width != static_cast<std::uint32_t>(width) ||
         h.height != static_cast<std::uint32_t>(height) || h.hash != hash ||
         !sane_size(static_cast<int>(h.image_width), static_cast<int>(h.image_height)))
         return std::nullopt;
+    const std::size_t count =
+        static_cast<std::size_t>(h.image_width) * static_cast<std::size_t>(h.image_height);
+    // The header's size is believed only once the file is that long: a damaged header asks
+    // for nothing.
+    if (static_cast<std::uintmax_t>(st.st_size) != sizeof h + count * sizeof(std::uint32_t))
+        return std::nullopt;
     Image image;
     image.width = static_cast<int>(h.image_width);
     image.height = static_cast<int>(h.image_height);
-    image.pixels.resize(static_cast<std::size_t>(image.width) *
-                        static_cast<std::size_t>(image.height));
-    const auto bytes = static_cast<std::streamsize>(image.pixels.size() * sizeof(std::uint32_t));
-    if (!in.read(reinterpret_cast<char*>(image.pixels.data()), bytes)) return std::nullopt;
-    if (in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;  // a longer file
+    image.pixels.resize(count);
+    if (!read_all(in.fd, image.pixels.data(), count * sizeof(std::uint32_t))) return std::nullopt;
+    char more;
+    if (::read(in.fd, &more, 1) != 0) return std::nullopt;  // grew while being read
     if (pixel_checksum(image.pixels.data(), image.pixels.size()) != h.checksum) return std::nullopt;
     std::error_code ec;  // a use: trim() keeps the file longest
-    std::filesystem::last_write_time(file_name(hash, width, height),
-                                     std::filesystem::file_time_type::clock::now(), ec);
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
     return image;
 }
 

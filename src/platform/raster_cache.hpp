@@ -2,7 +2,7 @@
 //
 // One file an image, named by the source's content hash and the pixel size. A file carries a
 // header with its size and a checksum of its pixels; anything that does not check out reads
-// as missing. Stores go through a temporary file and a rename, so a reader never sees half a
+// as missing, and only a regular file as long as its header says is read at all. Stores go through a temporary file and a rename, so a reader never sees half a
 // file. Nothing here ever fails the game: an unreadable or unwritable folder is just no cache.
 #pragma once
 

@@ -9,7 +9,7 @@
 namespace sumfall {
 
 void script_conexion_internet(Game& game) {
-    if (!game.online()) game.world.go_to(screen_names::error_internet);
+    if (!game.online() && !game.offline_play) game.world.go_to(screen_names::error_internet);
 }
 
 }  // namespace sumfall

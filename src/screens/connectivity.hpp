@@ -8,7 +8,8 @@
 
 namespace sumfall {
 
-// Asks for the offline screen `error_internet` while the device reports no connection.
+// Asks for the offline screen `error_internet` while the device reports no connection, unless
+// the build lets the game be played offline.
 void script_conexion_internet(Game& game);
 
 }  // namespace sumfall

@@ -42,6 +42,9 @@ public:
 
     // The device's network status in this frame.
     bool online() const { return world.input().online; }
+    // Every screen may be played without a network: a build setting of a build without ads,
+    // which the app sets from outreach::settings::offline_play before the launch.
+    bool offline_play = false;
 
     void on_game_restart() override;
 

@@ -1,4 +1,5 @@
 // The session: launch order of defaults, save file and --set, and where a run stops.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "app/session.hpp"
 #include "app_probe.hpp"
 #include "scenario.hpp"
+#include "scratch_folder.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -157,6 +159,29 @@ TEST(AppSession, ATraceLineThatCannotBeWrittenStopsTheRunThere) {
         EXPECT_EQ(s.frame(), 3u);
     }
     std::filesystem::remove_all(save);
+}
+
+// In a window the screensaver may come on the title and the lists, not while a level is played.
+TEST(AppSession, TheScreensaverWaitsOnlyWhileALevelIsPlayed) {
+    struct Case {
+        const char* start;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"menu", true}, Case{"nivel_100", false},
+                          Case{"seleccion_mundo", true}, Case{"seleccion_nivel_01", true}}) {
+        ScratchFolder save("sumfall-screensaver");
+        app::Options o;
+        o.seed = 1;
+        o.frames = 5;
+        o.start = c.start;
+        o.sets = {{"nivel", "101"}};
+        o.save_dir = save.path().string();
+        app::Session session(std::move(o));
+        ASSERT_EQ(session.game().world.screen(), c.start);
+        session.run();
+        // The window is still open: the setting of its last frame holds.
+        EXPECT_EQ(SDL_IsScreenSaverEnabled() == SDL_TRUE, c.allowed) << c.start;
+    }
 }
 
 }  // namespace

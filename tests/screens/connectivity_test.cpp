@@ -49,6 +49,13 @@ TEST(Connectivity, EveryScreenKindLeavesForTheOfflineScreen) {
         s.run(300);
         EXPECT_EQ(s.screen(), "error_internet") << c.screen;
         EXPECT_TRUE(s.frames_of("restart").empty()) << c.screen;
+
+        // A build that may be played offline stays on the screen.
+        ScenarioOptions offline = on_screen(c.screen, c.sets);
+        offline.before_launch = [](Game& g) { g.offline_play = true; };
+        Scenario o{1, "3 online 0\n", offline};
+        o.run(120);
+        EXPECT_EQ(o.screen(), c.screen) << "offline play";
     }
 }
 

@@ -16,10 +16,10 @@ DesktopServices make_desktop_services(const rt::SpriteSet& sprites, std::unique_
     out.services.analytics = std::move(analytics);
     if (replay_ads) {
         out.services.ads = std::move(replay_ads);
-    } else if (auto house = make_desktop_ads(sprites, *out.services.links)) {
+    } else if (auto house = make_house_ads(sprites, *out.services.links)) {
         out.house_ads = house.get();
         // The banner's width and place are the window's, which the ad display reports.
-        out.services.device = make_ad_display(std::move(out.services.device), *house);
+        out.services.device = make_ad_display(std::move(out.services.device), *house, view_width);
         out.services.ads = std::move(house);
     } else {
         out.services.ads = std::make_unique<NoAds>();

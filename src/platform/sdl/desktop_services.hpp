@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/sdl/desktop_ads.hpp"
+#include "platform/house_ads.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/services.hpp"
 #include "runtime/sprites.hpp"
@@ -14,7 +14,7 @@ namespace sumfall::platform::sdl {
 struct DesktopServices {
     Services services;
     DesktopSound* sound = nullptr;    // in services
-    DesktopAds* house_ads = nullptr;  // in services; null without them
+    HouseAds* house_ads = nullptr;  // in services; null without them
 };
 
 // `replay_ads`: the recording ad service of a replayed script, which then serves so that the

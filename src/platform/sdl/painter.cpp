@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -180,9 +182,19 @@ void Painter::prepare(const rt::DrawList& list) {
     if (missing.size() < 2) return;  // one sprite is drawn as well on the way
     std::vector<Raster> done(missing.size());
     std::atomic<std::size_t> next{0};
+    // A helper's failure (out of memory included) stops the others and is thrown here, on
+    // the painting thread, as one of its own would be.
+    std::mutex failed_lock;
+    std::exception_ptr failed;
     auto work = [&] {
-        for (std::size_t i; (i = next++) < missing.size();)
-            done[i] = rasterise(sprite_path(missing[i]), missing[i].w, missing[i].h);
+        try {
+            for (std::size_t i; (i = next++) < missing.size();)
+                done[i] = rasterise(sprite_path(missing[i]), missing[i].w, missing[i].h);
+        } catch (...) {
+            next = missing.size();
+            const std::lock_guard<std::mutex> hold(failed_lock);
+            if (!failed) failed = std::current_exception();
+        }
     };
     const unsigned helpers = std::min<unsigned>(
         std::max(1u, std::thread::hardware_concurrency()) - 1,
@@ -198,13 +210,9 @@ void Painter::prepare(const rt::DrawList& list) {
             break;  // no more threads to be had: this one rasterises what is left
         }
     }
-    try {
-        work();
-    } catch (...) {
-        for (auto& t : threads) t.join();  // a joinable thread must not outlive its vector
-        throw;
-    }
+    work();
     for (auto& t : threads) t.join();
+    if (failed) std::rethrow_exception(failed);
     for (std::size_t i = 0; i < missing.size(); ++i) {
         const SpriteKey& k = missing[i];
         sprite_cache_.emplace(k.text, texture_of(sprite_path(k), std::move(done[i])));

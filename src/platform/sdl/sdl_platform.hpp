@@ -36,6 +36,25 @@ public:
     virtual void set_paused(bool paused) = 0;
 };
 
+// A rectangle of the desktop, in the window manager's units.
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The smallest window: half the view each way, so buttons stay big enough to hit.
+inline constexpr int min_window_width = view_width / 2;
+inline constexpr int min_window_height = view_height / 2;
+
+// A remembered place and size as the window opens on a display with this usable area: a size
+// that does not fit (or lies under the minimum) becomes the largest at the view's proportions
+// that fits, about 90% of the area's height (or the minimum), and the window is moved, as
+// little as it takes, to lie inside the area.
+WindowPlacement fit_to_display(WindowPlacement placement, Area usable);
+
+// Shows a fatal error in a message box of its own, where a window can be shown at all (no box
+// under the offscreen or dummy driver); returns once the player has closed it.
+void show_error_box(const std::string& title, const std::string& text);
+
 struct WindowSetup {
     std::string title = "Sumfall";
     WindowPlacement placement;  // none known: centred, about 90% of the display's height
@@ -52,7 +71,8 @@ struct WindowSetup {
 class Window {
 public:
     // Starts SDL video (and the image and font libraries), opens the window and its renderer.
-    // Throws std::runtime_error when SDL cannot open a window. `sprites` and `asset_dir`
+    // Throws std::runtime_error when SDL cannot open a window, or when it could only open one
+    // that nobody sees (no display: SDL's offscreen or dummy driver, unless asked for). `sprites` and `asset_dir`
     // (the folder holding sprites.txt and sprites/) must outlive the window. A remembered
     // placement that lies on no display now is dropped for the centred default.
     Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup setup = {});
@@ -80,6 +100,8 @@ public:
     void wait_until_shown();
 
     void toggle_fullscreen();
+    // The screensaver may come while the player is not playing a level; held off otherwise.
+    void allow_screensaver(bool allowed);
     // The windowed place and size (kept while fullscreen) and whether it is fullscreen now.
     WindowPlacement placement() const;
 

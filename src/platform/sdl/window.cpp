@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -43,6 +44,10 @@ int key_index(SDL_Keycode key) {
             return -1;
     }
 }
+
+// The window's class (X11) and app id (Wayland): the desktop entry's StartupWMClass, by which
+// a desktop ties the window to its launcher and icon.
+constexpr const char* window_class = "sumfall";
 
 // One notch of the wheel moves the world list as far as a drag of this many view units.
 constexpr double wheel_notch = 60;
@@ -95,6 +100,34 @@ bool has_gpu_device() {
 #endif
 }
 
+// SDL falls back to drivers that show nothing when there is no display; a player would get a
+// game running unseen. They serve only when asked for by name (SDL_VIDEODRIVER: the tests).
+bool shows_windows(const char* driver) {
+    if (!driver) return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return true;
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// The usable area of the display a placement lies on most (else the first display's).
+Area usable_area_of(const WindowPlacement& p) {
+    Area best;
+    long best_overlap = -1;
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayUsableBounds(i, &b) != 0 && SDL_GetDisplayBounds(i, &b) != 0) continue;
+        const long w = std::min(p.x + p.width, b.x + b.w) - std::max(p.x, b.x);
+        const long h = std::min(p.y + p.height, b.y + b.h) - std::max(p.y, b.y);
+        const long overlap = w > 0 && h > 0 ? w * h : 0;
+        if (overlap > best_overlap) {
+            best_overlap = overlap;
+            best = {b.x, b.y, b.w, b.h};
+        }
+    }
+    return best;
+}
+
 void set_icon(SDL_Window* window, const std::string& svg) {
     if (svg.empty()) return;
     SDL_RWops* file = SDL_RWFromFile(svg.c_str(), "rb");
@@ -110,6 +143,30 @@ void set_icon(SDL_Window* window, const std::string& svg) {
 
 }  // namespace
 
+WindowPlacement fit_to_display(WindowPlacement p, Area usable) {
+    if (usable.width <= 0 || usable.height <= 0) return p;
+    if (p.width > usable.width || p.height > usable.height) {
+        const int h = std::min(static_cast<int>(usable.height * 0.9),
+                               usable.width * view_height / view_width);
+        p.height = std::max(h, min_window_height);
+        p.width = p.height * view_width / view_height;
+    }
+    p.width = std::max(p.width, min_window_width);
+    p.height = std::max(p.height, min_window_height);
+    p.x = std::clamp(p.x, usable.x, std::max(usable.x, usable.x + usable.width - p.width));
+    p.y = std::clamp(p.y, usable.y, std::max(usable.y, usable.y + usable.height - p.height));
+    return p;
+}
+
+void show_error_box(const std::string& title, const std::string& text) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && (std::strstr(asked, "dummy") || std::strstr(asked, "offscreen"))) return;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland)) return;  // nowhere to show it
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+}
+
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -121,7 +178,12 @@ struct Window::Impl {
     double shown_x = 0, shown_y = 0;
     bool must_redraw = true;  // resized, uncovered or never drawn
     bool hidden = false, focused = true, fullscreen = false;
-    mutable WindowPlacement windowed;  // the place and size last seen in a plain window
+    bool screensaver_allowed = true;
+    // The place and size last seen in a plain window. The place is the frame's (the window
+    // manager's decorations included), which is what a new window is placed by; SDL reports
+    // and moves the inside, so the frame's size last seen converts between the two.
+    mutable WindowPlacement windowed;
+    mutable int frame_left = 0, frame_top = 0;
     std::deque<SDL_Event> early;       // events taken while waiting, for the next pump
 
     PointerFrames frames;                               // a press is seen at its own point
@@ -168,7 +230,14 @@ struct Window::Impl {
         if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED |
                      SDL_WINDOW_HIDDEN))
             return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+            frame_left = left;
+            frame_top = top;
+        }
         SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        windowed.x -= frame_left;
+        windowed.y -= frame_top;
         SDL_GetWindowSize(window, &windowed.width, &windowed.height);
     }
 
@@ -255,16 +324,34 @@ struct Window::Impl {
 
 Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup setup)
     : impl_(std::make_unique<Impl>()) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
-    impl_->video_started = true;
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", window_class);  // the environment's, when set, wins
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", window_class);
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool no_display = !(x11 && *x11) && !(wayland && *wayland) && !(asked && *asked);
+    // Without a display SDL's drivers would only try and fail (some with lines of their own).
+    if (!no_display && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) impl_->video_started = true;
+    if (!impl_->video_started || !shows_windows(SDL_GetCurrentVideoDriver())) {
+        // SDL's own error says why a driver failed; one that started but shows nothing has
+        // only leftovers of the drivers it tried first.
+        const std::string why = no_display || impl_->video_started ? "" : SDL_GetError();
+        throw std::runtime_error(
+            "no display to show the window on" +
+            (no_display ? std::string(" (DISPLAY and WAYLAND_DISPLAY are unset)")
+                        : why.empty() ? std::string() : ": " + why) +
+            "; --headless runs the game without one");
+    }
+    // SDL holds the screensaver off from here; the game lets it come but in a level.
+    SDL_EnableScreenSaver();
 
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = 0, h = 800;
     if (const WindowPlacement& p = setup.placement; p.known() && shows_on_a_display(p)) {
-        x = p.x;
-        y = p.y;
-        w = p.width;
-        h = p.height;
+        const WindowPlacement fitted = fit_to_display(p, usable_area_of(p));
+        x = fitted.x;
+        y = fitted.y;
+        w = fitted.width;
+        h = fitted.height;
     } else {
         // About 90% of the usable display height, at the view's 480:800.
         SDL_Rect usable;
@@ -277,6 +364,7 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup 
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window)
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(impl_->window, min_window_width, min_window_height);
     set_icon(impl_->window, setup.icon_svg);
     impl_->note_placement();
     if (setup.placement.fullscreen) toggle_fullscreen();
@@ -336,8 +424,17 @@ void Window::toggle_fullscreen() {
     // one); ask for them.
     if (!m.fullscreen && m.windowed.known()) {
         SDL_SetWindowSize(m.window, m.windowed.width, m.windowed.height);
-        SDL_SetWindowPosition(m.window, m.windowed.x, m.windowed.y);
+        SDL_SetWindowPosition(m.window, m.windowed.x + m.frame_left, m.windowed.y + m.frame_top);
     }
+}
+
+void Window::allow_screensaver(bool allowed) {
+    if (allowed == impl_->screensaver_allowed) return;
+    impl_->screensaver_allowed = allowed;
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }
 
 WindowPlacement Window::placement() const {

@@ -4,11 +4,8 @@ set(SUMFALL_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Folder the page is wr
 set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
 
 file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
-# The desktop's house ads are plain code over the draw list; the page shows them too.
-add_library(sumfall_web STATIC ${WEB_PLATFORM_SOURCES} src/platform/sdl/desktop_ads.cpp)
+add_library(sumfall_web STATIC ${WEB_PLATFORM_SOURCES})
 target_link_libraries(sumfall_web PUBLIC sumfall_platform)
-target_compile_definitions(sumfall_web PRIVATE SUMFALL_ADS=$<BOOL:${SUMFALL_ADS}>
-  SUMFALL_LINK_HOUSE="${SUMFALL_LINK_HOUSE}")
 
 # The app as on the desktop, with the page and Node's stand-in for the window side.
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)

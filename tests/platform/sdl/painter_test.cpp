@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -334,4 +336,40 @@ TEST(SdlFonts, ResolvesInstalledFacesAndNamesThePackageOfMissingOnes) {
             }
         }
     }
+}
+
+// The cache's files damaged so that each header claims a 8192x8192 image: under a memory
+// limit the window still starts, draws and goes (the sprites rasterised on helper threads
+// read the files there), rather than dying of the memory the headers asked for.
+TEST(SdlRenderCache, DamagedHeadersCostNoMemoryAtStart) {
+    const fs::path dir = fs::temp_directory_path() / ("sumfall_cache_start_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string common = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_CACHE_HOME='" +
+                               (dir / "cache").string() + "' '" SUMFALL_BINARY "' --save-dir '" +
+                               (dir / "save").string() + "' --frames 20 --seed 1 2>'" +
+                               (dir / "err.txt").string() + "'";
+    ASSERT_EQ(std::system(common.c_str()), 0);
+    int damaged = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "cache")) {
+        if (entry.path().extension() != ".px") continue;
+        std::string header(40, '\0');
+        std::ifstream(entry.path(), std::ios::binary).read(header.data(), 40);
+        const std::uint32_t big = 8192;
+        std::memcpy(header.data() + 16, &big, 4);  // the image's width and height
+        std::memcpy(header.data() + 20, &big, 4);
+        std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << header << "xyz";
+        ++damaged;
+    }
+    ASSERT_GE(damaged, 2) << "the title's sprites were not cached";
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limited = "ASAN_OPTIONS=detect_leaks=0:max_allocation_size_mb=64 " + common;
+#else
+    const std::string limited = "ulimit -v 300000; " + common;
+#endif
+    const int status = std::system(limited.c_str());
+    std::ifstream err(dir / "err.txt");
+    const std::string text((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_EQ(status, 0) << text;
+    fs::remove_all(dir);
 }

@@ -3,7 +3,10 @@
 // and a start without the Japanese font package.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,6 +15,7 @@
 
 #include "platform/desktop_settings.hpp"
 #include "platform/ini_file.hpp"
+#include "platform/sdl/sdl_platform.hpp"
 #include "scratch_folder.hpp"
 #include "xvfb.hpp"
 
@@ -56,7 +60,8 @@ protected:
         window_ = window_.substr(0, window_.find('\n'));
         ASSERT_FALSE(window_.empty()) << "no game window; stderr: " << read_text(err_path());
         // Frames are running once the trace has a few lines.
-        ASSERT_TRUE(eventually([&] { return trace_lines() > 3; }));
+        ASSERT_TRUE(eventually([&] { return trace_lines() > 3; }))
+            << "no frames; stderr: " << read_text(err_path());
     }
 
     void focus_and_key(const std::string& keys) {
@@ -118,6 +123,28 @@ protected:
     int runs_ = 0;
 };
 
+// The desktop entry ties the window to its launcher by the window's class.
+TEST_F(DesktopWindow, TheClassIsTheDesktopEntrys) {
+    if (!on_path("xprop")) GTEST_SKIP() << "xprop is not installed (scripts/setup brings it)";
+    launch();
+    {
+        const std::string entry = read_text(SUMFALL_SOURCE_DIR "/desktop/sumfall.desktop.in");
+        const auto at = entry.find("StartupWMClass=");
+        ASSERT_NE(at, std::string::npos);
+        const std::string wm_class = entry.substr(at + 15, entry.find('\n', at) - at - 15);
+        FILE* p = ::popen(("DISPLAY=" + x_->display() + " xprop -id " + window_ + " WM_CLASS")
+                              .c_str(),
+                          "r");
+        char buf[256] = {};
+        if (p) {
+            if (!std::fgets(buf, sizeof buf, p)) buf[0] = 0;
+            ::pclose(p);
+        }
+        EXPECT_NE(std::string(buf).find("\"" + wm_class + "\""), std::string::npos) << buf;
+    }
+    stop();
+}
+
 TEST_F(DesktopWindow, EscapeIsTheBackKey) {
     launch();
     focus_and_key("Escape");
@@ -172,6 +199,96 @@ TEST_F(DesktopWindow, PlaceAndSizeAreRemembered) {
     EXPECT_EQ(p.w, 300);
     EXPECT_EQ(p.h, 500);
     stop();
+}
+
+// A remembered size the display cannot hold, or one too small to play in, opens fitted: at the
+// view's proportions inside the usable area, and never under the minimum.
+TEST(DesktopWindowFit, RememberedSizesAreFittedToTheDisplay) {
+    using platform::sdl::Area;
+    using platform::sdl::fit_to_display;
+    const Area hd{0, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        Area usable;
+        platform::WindowPlacement kept, opens;
+    };
+    const Case cases[] = {
+        {"fits as it is", hd, {100, 50, 480, 800}, {100, 50, 480, 800}},
+        {"too tall", hd, {100, 50, 720, 1280}, {100, 50, 583, 972}},
+        {"too wide", {0, 0, 800, 600}, {0, 0, 1000, 400}, {0, 0, 324, 540}},
+        {"1x1", hd, {10, 10, 1, 1}, {10, 10, 240, 400}},
+        {"60x60", hd, {10, 10, 60, 60}, {10, 10, 240, 400}},
+        {"a wide shape that fits", hd, {10, 10, 900, 500}, {10, 10, 900, 500}},
+        {"below the bottom edge", hd, {100, 900, 480, 800}, {100, 280, 480, 800}},
+        {"off the right of a second display", {1920, 0, 1280, 1024}, {3000, 0, 480, 800},
+         {2720, 0, 480, 800}},
+        {"beside a panel", {0, 40, 1920, 1040}, {0, 0, 480, 800}, {0, 40, 480, 800}},
+    };
+    for (const Case& c : cases) {
+        const platform::WindowPlacement got = fit_to_display(c.kept, c.usable);
+        EXPECT_EQ((std::vector<int>{got.x, got.y, got.width, got.height}),
+                  (std::vector<int>{c.opens.x, c.opens.y, c.opens.width, c.opens.height}))
+            << c.what;
+    }
+}
+
+// The same in a real window: a stored 1x1 opens at the minimum, a stored 720x1280 inside the
+// test's 1280x1024 display.
+TEST_F(DesktopWindow, ARememberedSizeIsFittedToTheDisplay) {
+    struct Case {
+        int w, h, opens_w, opens_h;
+    };
+    for (const Case& c : {Case{1, 1, 240, 400}, Case{720, 1280, 552, 921}}) {
+        platform::DesktopSettings kept;
+        kept.window = {20, 20, c.w, c.h, false};
+        std::filesystem::create_directories(save());
+        platform::IniFile file(save().string());
+        ASSERT_TRUE(platform::store_desktop_settings(file, kept));
+        launch();
+        const Placement p = placement();
+        EXPECT_EQ(p.w, c.opens_w) << c.w << "x" << c.h;
+        EXPECT_EQ(p.h, c.opens_h) << c.w << "x" << c.h;
+        stop();
+    }
+}
+
+// Under a window manager, which frames the window, the place is kept as it was: a start and
+// fullscreen there and back again leave it where the player put it.
+TEST_F(DesktopWindow, UnderAWindowManagerThePlaceStaysPut) {
+    if (!on_path("openbox") || !on_path("xprop"))
+        GTEST_SKIP() << "openbox or xprop is not installed (scripts/setup brings them)";
+    Child manager({"openbox", "--sm-disable"}, {{"DISPLAY", x_->display()}},
+                  dir_.path() / "wm-out.txt", dir_.path() / "wm-err.txt");
+    // Set once openbox has taken the screen: a window mapped before that is never managed.
+    const std::string check = "DISPLAY=" + x_->display() +
+                              " xprop -root _OB_VERSION 2>/dev/null | grep -q '\"'";
+    ASSERT_TRUE(eventually([&] { return std::system(check.c_str()) == 0; }))
+        << "the window manager did not start";
+    platform::DesktopSettings kept;
+    kept.window = {70, 90, 300, 500, false};
+    std::filesystem::create_directories(save());
+    platform::IniFile file(save().string());
+    ASSERT_TRUE(platform::store_desktop_settings(file, kept));
+    auto where = [&] {
+        const platform::WindowPlacement w = settings().window;
+        return std::vector<int>{w.x, w.y, w.width, w.height};
+    };
+    for (int run = 0; run < 2; ++run) {
+        launch();
+        settle();
+        stop();
+        EXPECT_EQ(where(), (std::vector<int>{70, 90, 300, 500})) << "after start " << run + 1;
+    }
+    launch();
+    for (int round = 0; round < 2; ++round) {
+        focus_and_key("F11");
+        settle();
+        focus_and_key("F11");
+        settle();
+    }
+    stop();
+    EXPECT_FALSE(settings().window.fullscreen);
+    EXPECT_EQ(where(), (std::vector<int>{70, 90, 300, 500})) << "after fullscreen and back";
 }
 
 // S mutes; the next run starts muted, so its S unmutes.
@@ -240,6 +357,73 @@ TEST_F(DesktopWindow, HiddenWindowStandsStill) {
             << "expected frame " << expected;
         ++expected;
     }
+}
+
+// The id of a top-level window titled `title` on `display`, "" for none. (SDL's message box
+// names itself in UTF-8 only, which xdotool's search does not read.)
+std::string window_titled(const std::string& display, const std::string& title) {
+    const std::string cmd = "DISPLAY=" + display + " timeout 60 xwininfo -root -children";
+    std::string id;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) {
+            const std::string line = buf;
+            if (line.find("\"" + title + "\"") == std::string::npos) continue;
+            std::istringstream(line) >> id;
+        }
+        ::pclose(p);
+    }
+    return id;
+}
+
+// A fatal error at the start of a window run is shown in a message box besides its line on
+// standard error (which comes first, and stays one line); a headless run shows none.
+TEST_F(DesktopWindow, FatalStartErrorsAreShownInAMessageBox) {
+    if (!on_path("xwininfo")) GTEST_SKIP() << "xwininfo is not installed (scripts/setup brings it)";
+    const std::map<std::string, std::string> env = {{"DISPLAY", x_->display()},
+                                                    {"SDL_VIDEODRIVER", "x11"},
+                                                    {"SDL_AUDIODRIVER", "dummy"},
+                                                    {"ASAN_OPTIONS", "detect_leaks=0"},
+                                                    {"SUMFALL_ASSETS", "/nonexistent-data"}};
+    const std::vector<std::string> argv = {SUMFALL_BINARY, "--save-dir", save().string()};
+    {
+        Child game(argv, env, dir_.path() / "out.txt", err_path());
+        std::string box;
+        ASSERT_TRUE(eventually([&] {
+            box = window_titled(x_->display(), "Sumfall");
+            return !box.empty() || !game.running();
+        }));
+        ASSERT_FALSE(box.empty()) << "no message box; stderr: " << read_text(err_path());
+        const std::string err = read_text(err_path());
+        EXPECT_NE(err.find("/nonexistent-data/sprites.txt"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        x_->xdotool("windowfocus " + box);
+        x_->xdotool("key Return");
+        EXPECT_TRUE(eventually([&] { return !game.running(); }, 30)) << "the box stays";
+        EXPECT_EQ(game.wait(), 1);
+    }
+    std::vector<std::string> headless = argv;
+    headless.push_back("--headless");
+    Child game(headless, env, dir_.path() / "out.txt", err_path());
+    EXPECT_TRUE(eventually([&] { return !game.running(); }, 30)) << "a box in a headless run";
+    EXPECT_EQ(game.wait(), 1);
+    EXPECT_TRUE(window_titled(x_->display(), "Sumfall").empty());
+}
+
+// Without a display the window mode does not fall back to a driver that shows nothing: one
+// line, status 1, and no lock left behind it.
+TEST(DesktopWithoutDisplay, IsOneLineAndStatus1) {
+    ScratchFolder dir("sumfall-no-display");
+    const std::string err = (dir.path() / "err.txt").string();
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                            "SDL_AUDIODRIVER=dummy timeout 60 '" SUMFALL_BINARY "' --save-dir '" +
+                            (dir.path() / "save").string() + "' --frames 600 2>'" + err + "'";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    const std::string text = read_text(err);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("--headless"), std::string::npos) << text;
 }
 
 // A saved Japanese language without the Japanese font package: one line naming the package,

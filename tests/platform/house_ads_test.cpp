@@ -1,6 +1,6 @@
-// The desktop house ads: the banner slot, the interstitial's load, show and dismissal, the
-// pointer it keeps from the game, and its picture through the real renderer.
-#include "platform/sdl/desktop_ads.hpp"
+// The house ads: the banner slot, the interstitial's load, show and dismissal, the pointer and
+// the keys it keeps from the game, the PLAY buttons, and its picture through the real renderer.
+#include "platform/house_ads.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -21,7 +21,7 @@
 
 namespace fs = std::filesystem;
 using namespace sumfall;
-using platform::sdl::DesktopAds;
+using platform::HouseAds;
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<rt::SpriteOp> sprites_in(const rt::DrawList& list, std::string_view 
     return out;
 }
 
-void ticks(DesktopAds& ads, unsigned long n) {
+void ticks(HouseAds& ads, unsigned long n) {
     for (unsigned long i = 0; i < n; ++i) ads.tick(0);
 }
 
@@ -52,9 +52,9 @@ constexpr const char* house_link = "https://example.invalid/house";
 // A banner up at (80, 0) that opens the house link into `links`, and the middle of its PLAY.
 struct HouseBanner {
     RecordingLinks links;
-    DesktopAds ads{asset_sprites(), &links, house_link};
-    double play_x = 80 + (DesktopAds::play_left + DesktopAds::play_right) / 2;
-    double play_y = (DesktopAds::play_top + DesktopAds::play_bottom) / 2;
+    HouseAds ads{asset_sprites(), &links, house_link};
+    double play_x = 80 + (HouseAds::play_left + HouseAds::play_right) / 2;
+    double play_y = (HouseAds::play_top + HouseAds::play_bottom) / 2;
     HouseBanner() {
         ads.add_banner("banner", 1);
         ads.move_banner(80, 0);
@@ -69,14 +69,14 @@ rt::InputFrame tap_at(double x, double y) {
     return in;
 }
 
-TEST(DesktopAds, ReadyOnlyAfterTheDelayAndOnlyUntilItIsShown) {
-    DesktopAds ads(asset_sprites());
+TEST(HouseAds, ReadyOnlyAfterTheDelayAndOnlyUntilItIsShown) {
+    HouseAds ads(asset_sprites());
     EXPECT_EQ(ads.interstitial_status(), "None");
     ads.show_interstitial();  // nothing loaded
     EXPECT_FALSE(ads.interstitial_up());
 
     ads.load_interstitial();
-    ticks(ads, DesktopAds::ready_after_frames - 1);
+    ticks(ads, HouseAds::ready_after_frames - 1);
     EXPECT_EQ(ads.interstitial_status(), "Loading");
     ads.show_interstitial();  // one frame early
     EXPECT_FALSE(ads.interstitial_up());
@@ -90,7 +90,7 @@ TEST(DesktopAds, ReadyOnlyAfterTheDelayAndOnlyUntilItIsShown) {
     EXPECT_TRUE(ads.interstitial_up());
     EXPECT_EQ(ads.interstitial_status(), "Showing");
 
-    rt::InputFrame close = tap_at(DesktopAds::close_x, DesktopAds::close_y);
+    rt::InputFrame close = tap_at(HouseAds::close_x, HouseAds::close_y);
     ads.filter_input(close);
     EXPECT_FALSE(ads.interstitial_up());
     // Shown: no interstitial again until the next load has waited its delay.
@@ -99,37 +99,35 @@ TEST(DesktopAds, ReadyOnlyAfterTheDelayAndOnlyUntilItIsShown) {
     ads.show_interstitial();
     EXPECT_FALSE(ads.interstitial_up());
     ads.load_interstitial();
-    ticks(ads, DesktopAds::ready_after_frames);
+    ticks(ads, HouseAds::ready_after_frames);
     ads.show_interstitial();
     EXPECT_TRUE(ads.interstitial_up());
     EXPECT_EQ(ads.house_ad_frame(), 1);  // the house ads take turns
 }
 
-TEST(DesktopAds, ThePlayerDismissesWithTheCloseButtonOrLaterAnywhere) {
-    DesktopAds ads(asset_sprites());
+TEST(HouseAds, ThePlayerDismissesWithTheCloseButtonOrLaterAnywhere) {
+    HouseAds ads(asset_sprites());
     ads.load_interstitial();
-    ticks(ads, DesktopAds::ready_after_frames);
+    ticks(ads, HouseAds::ready_after_frames);
     ads.show_interstitial();
 
-    // While it is up the game gets no pointer: no press, no hold, no release; keys go on.
+    // While it is up the game gets no pointer: no press, no hold, no release.
     rt::InputFrame press;
     press.pressed = press.held = true;
     press.x = 240;
     press.y = 400;
-    press.key_released[static_cast<std::size_t>(rt::Key::back)] = true;
     ads.filter_input(press);
     EXPECT_FALSE(press.pressed || press.held || press.released);
-    EXPECT_TRUE(press.key_up(rt::Key::back));
 
     rt::InputFrame early = tap_at(240, 400);
     ads.filter_input(early);
     EXPECT_TRUE(ads.interstitial_up()) << "a tap beside the close button too soon";
     EXPECT_FALSE(early.released);
-    rt::InputFrame near_close = tap_at(DesktopAds::close_x - 40, DesktopAds::close_y);
+    rt::InputFrame near_close = tap_at(HouseAds::close_x - 40, HouseAds::close_y);
     ads.filter_input(near_close);
     EXPECT_TRUE(ads.interstitial_up());
 
-    ticks(ads, DesktopAds::tap_anywhere_after_frames);
+    ticks(ads, HouseAds::tap_anywhere_after_frames);
     rt::InputFrame later = tap_at(240, 400);
     ads.filter_input(later);
     EXPECT_FALSE(ads.interstitial_up());
@@ -140,8 +138,120 @@ TEST(DesktopAds, ThePlayerDismissesWithTheCloseButtonOrLaterAnywhere) {
     EXPECT_TRUE(after.released) << "closed: the pointer is the game's again";
 }
 
-TEST(DesktopAds, OneBannerSlotAtThePositionTheGameGave) {
-    DesktopAds ads(asset_sprites());
+rt::InputFrame key(rt::Key k, bool down) {
+    rt::InputFrame in;
+    (down ? in.key_pressed : in.key_released)[static_cast<std::size_t>(k)] = true;
+    return in;
+}
+
+// Up, the interstitial takes the keys: Back closes it, and no key that went down under it
+// reaches the game, its release after the close included. Keys that were down before it came
+// up, and keys after it, are the game's.
+TEST(HouseAds, TheInterstitialTakesTheKeysAndBackClosesIt) {
+    using rt::Key;
+    struct Step {
+        Key key;
+        bool down;
+        bool games;  // the game sees this edge
+        bool up;     // the interstitial is up after it
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"Back closes it", {{Key::back, true, false, false}, {Key::back, false, false, false}}},
+        {"Home stays from the game",
+         {{Key::home, true, false, true}, {Key::home, false, false, true}}},
+        {"Home down under it, Back, then Home up",
+         {{Key::home, true, false, true},
+          {Key::back, true, false, false},
+          {Key::home, false, false, false},
+          {Key::back, false, false, false},
+          {Key::home, true, true, false},
+          {Key::home, false, true, false}}},
+        {"Menu down before it, up under it", {{Key::menu, false, false, true}}},
+    };
+    for (const Case& c : cases) {
+        HouseAds ads(asset_sprites());
+        ads.load_interstitial();
+        ticks(ads, HouseAds::ready_after_frames);
+        ads.show_interstitial();
+        for (const Step& st : c.steps) {
+            rt::InputFrame in = key(st.key, st.down);
+            ads.filter_input(in);
+            EXPECT_EQ(st.down ? in.key_down(st.key) : in.key_up(st.key), st.games) << c.what;
+            EXPECT_EQ(ads.interstitial_up(), st.up) << c.what;
+        }
+    }
+    // Back pressed and let go within one frame closes it and is not the game's either.
+    HouseAds ads(asset_sprites());
+    ads.load_interstitial();
+    ticks(ads, HouseAds::ready_after_frames);
+    ads.show_interstitial();
+    rt::InputFrame both = key(Key::back, true);
+    both.key_released[static_cast<std::size_t>(Key::back)] = true;
+    ads.filter_input(both);
+    EXPECT_FALSE(ads.interstitial_up());
+    EXPECT_FALSE(both.key_down(Key::back) || both.key_up(Key::back));
+}
+
+// Escape under the ad of the real title: no hidden "Return to the menu?" dialog; once the ad
+// is gone the same key asks it.
+TEST(HouseAds, EscapeUnderTheAdDoesNotReachTheGame) {
+    HouseAds ads(asset_sprites());
+    test::Scenario s{1};
+    s.run(30);
+    ASSERT_EQ(s.screen(), "menu");
+    ads.load_interstitial();
+    ticks(ads, HouseAds::ready_after_frames);
+    ads.show_interstitial();
+    auto press_and_let_go = [&] {
+        for (bool down : {true, false}) {
+            rt::InputFrame in = key(rt::Key::back, down);
+            ads.filter_input(in);
+            s.step(in);
+        }
+        s.run(5);
+    };
+    press_and_let_go();
+    EXPECT_FALSE(ads.interstitial_up());
+    EXPECT_EQ(s.world().count("goto_menu"), 0u) << "a dialog behind the ad";
+    press_and_let_go();
+    EXPECT_EQ(s.world().count("goto_menu"), 1u) << "the key is the game's again";
+}
+
+// The interstitial's PLAY opens the house link, as the banner's does, and closes it; a tap
+// beside it does neither (before the tap-anywhere time).
+TEST(HouseAds, TheInterstitialsPlayOpensTheHouseLink) {
+    for (int ad = 0; ad < HouseAds::house_ad_count; ++ad) {
+        RecordingLinks links;
+        HouseAds ads(asset_sprites(), &links, house_link);
+        for (int shown = 0; shown <= ad; ++shown) {
+            ads.load_interstitial();
+            ticks(ads, HouseAds::ready_after_frames);
+            ads.show_interstitial();
+            if (shown < ad) {
+                rt::InputFrame close = tap_at(HouseAds::close_x, HouseAds::close_y);
+                ads.filter_input(close);
+            }
+        }
+        ASSERT_EQ(ads.house_ad_frame(), ad);
+        const double top = HouseAds::ad_play_top[static_cast<std::size_t>(ad)];
+        rt::InputFrame beside = tap_at(240, top - 10);
+        ads.filter_input(beside);
+        EXPECT_TRUE(ads.interstitial_up()) << ad;
+        EXPECT_TRUE(links.opened.empty()) << ad;
+        rt::InputFrame play = tap_at(240, top + HouseAds::ad_play_height / 2);
+        ads.filter_input(play);
+        EXPECT_FALSE(play.released) << "the tap is the ad's";
+        EXPECT_FALSE(ads.interstitial_up()) << ad;
+        EXPECT_EQ(links.opened, std::vector<std::string>{house_link}) << ad;
+    }
+}
+
+TEST(HouseAds, OneBannerSlotAtThePositionTheGameGave) {
+    HouseAds ads(asset_sprites());
     rt::InputFrame in;
     in.window_scale = 2;  // two display pixels per view unit
     ads.filter_input(in);
@@ -172,7 +282,7 @@ TEST(DesktopAds, OneBannerSlotAtThePositionTheGameGave) {
 
 // A gesture that begins on the banner is the banner's: the game sees none of it, and a release
 // on PLAY opens the house link. One that begins off the banner stays the game's.
-TEST(DesktopAds, TheBannerKeepsItsTapsAndItsPlayOpensTheHouseLink) {
+TEST(HouseAds, TheBannerKeepsItsTapsAndItsPlayOpensTheHouseLink) {
     HouseBanner b;
     auto& [links, ads, play_x, play_y] = b;
     struct Case {
@@ -218,9 +328,9 @@ TEST(DesktopAds, TheBannerKeepsItsTapsAndItsPlayOpensTheHouseLink) {
     rt::InputFrame on = test::pointer(130, 25, true, true, false);
     ads.filter_input(on);
     ads.load_interstitial();
-    ticks(ads, DesktopAds::ready_after_frames);
+    ticks(ads, HouseAds::ready_after_frames);
     ads.show_interstitial();
-    rt::InputFrame close = tap_at(DesktopAds::close_x, DesktopAds::close_y);
+    rt::InputFrame close = tap_at(HouseAds::close_x, HouseAds::close_y);
     ads.filter_input(close);
     ASSERT_FALSE(ads.interstitial_up());
     rt::InputFrame next = test::pointer(240, 400, true, true, false);
@@ -230,7 +340,7 @@ TEST(DesktopAds, TheBannerKeepsItsTapsAndItsPlayOpensTheHouseLink) {
 
 // On the world selection scrolled so that a tile lies under the banner, a tap on PLAY opens the
 // house link and not the tile.
-TEST(DesktopAds, ATapOnTheBannerDoesNotReachTheTileUnderIt) {
+TEST(HouseAds, ATapOnTheBannerDoesNotReachTheTileUnderIt) {
     HouseBanner b;
     auto& [links, ads, play_x, play_y] = b;
     for (const bool banner : {true, false}) {
@@ -258,13 +368,13 @@ TEST(DesktopAds, ATapOnTheBannerDoesNotReachTheTileUnderIt) {
 }
 
 // The game's own AddBanner against the desktop service and its display: centred in the view.
-TEST(DesktopAds, TheGamesBannerRequestCentresItInTheView) {
+TEST(HouseAds, TheGamesBannerRequestCentresItInTheView) {
     for (const double scale : {1.0, 1.5, 2.25}) {
-        auto desktop = std::make_unique<DesktopAds>(asset_sprites());
-        DesktopAds& ads = *desktop;
+        auto desktop = std::make_unique<HouseAds>(asset_sprites());
+        HouseAds& ads = *desktop;
         ads.set_display_scale(scale);
         platform::Services services = platform::headless::make_services(nullptr);
-        services.device = platform::sdl::make_ad_display(std::move(services.device), ads);
+        services.device = platform::make_ad_display(std::move(services.device), ads, 480);
         services.ads = std::move(desktop);
         Game game(services, asset_sprites(), 1);
         game.world.add_screen("banner_probe",
@@ -278,9 +388,9 @@ TEST(DesktopAds, TheGamesBannerRequestCentresItInTheView) {
 }
 
 // A show request of the game against the desktop service: shown the frame the delay is over.
-TEST(DesktopAds, TheGamesShowRequestWaitsForTheDelay) {
-    auto desktop = std::make_unique<DesktopAds>(asset_sprites());
-    DesktopAds& ads = *desktop;
+TEST(HouseAds, TheGamesShowRequestWaitsForTheDelay) {
+    auto desktop = std::make_unique<HouseAds>(asset_sprites());
+    HouseAds& ads = *desktop;
     platform::Services services = platform::headless::make_services(nullptr);
     services.ads = std::move(desktop);
     Game game(services, asset_sprites(), 1);
@@ -292,16 +402,16 @@ TEST(DesktopAds, TheGamesShowRequestWaitsForTheDelay) {
         ads.tick(++frames);
         game.world.run_frame({});
     }
-    EXPECT_EQ(frames, DesktopAds::ready_after_frames);
+    EXPECT_EQ(frames, HouseAds::ready_after_frames);
     EXPECT_EQ(game.world.count("ShowInterstitial"), 0u);
 }
 
 // The overlay through the real renderer: banner across the top, interstitial over everything.
-class DesktopAdsPicture : public ::testing::Test {
+class HouseAdsPicture : public ::testing::Test {
 protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        dir_ = fs::temp_directory_path() / ("sumfall_desktop_ads_" + std::to_string(getpid()));
+        dir_ = fs::temp_directory_path() / ("sumfall_house_ads_" + std::to_string(getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -329,8 +439,8 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(DesktopAdsPicture, BannerAndInterstitialCoverTheGame) {
-    DesktopAds ads(asset_sprites());
+TEST_F(HouseAdsPicture, BannerAndInterstitialCoverTheGame) {
+    HouseAds ads(asset_sprites());
     ads.add_banner("banner", 1);
     ads.move_banner(80, 0);
     rt::DrawList game;
@@ -344,7 +454,7 @@ TEST_F(DesktopAdsPicture, BannerAndInterstitialCoverTheGame) {
     EXPECT_EQ(outside, (std::vector<int>{0, 255, 0}));
 
     ads.load_interstitial();
-    ticks(ads, DesktopAds::ready_after_frames);
+    ticks(ads, HouseAds::ready_after_frames);
     ads.show_interstitial();
     rt::DrawList with_ad = game;
     ads.append_overlay(with_ad);
@@ -354,7 +464,7 @@ TEST_F(DesktopAdsPicture, BannerAndInterstitialCoverTheGame) {
 }
 
 // Plays the game's ad requests of a scenario into a desktop service.
-void replay_ads(const test::Scenario& s, DesktopAds& ads) {
+void replay_ads(const test::Scenario& s, HouseAds& ads) {
     for (auto& e : s.all_events("ads")) {
         const std::string call = e.str("call");
         auto number = [&](std::string_view key) {
@@ -375,11 +485,11 @@ void replay_ads(const test::Scenario& s, DesktopAds& ads) {
 
 // The real screens with the desktop ads over them: the title's banner, an interstitial over
 // the title, and the more-games screen under the banner.
-TEST_F(DesktopAdsPicture, TheTitleAndTheMoreGamesScreenUnderTheAds) {
+TEST_F(HouseAdsPicture, TheTitleAndTheMoreGamesScreenUnderTheAds) {
     test::Scenario title{3};
     title.run(30);
     ASSERT_EQ(title.screen(), "menu");
-    DesktopAds ads(asset_sprites());
+    HouseAds ads(asset_sprites());
     replay_ads(title, ads);
     ASSERT_TRUE(ads.banner_up()) << "the title asks for a banner at game start";
     rt::DrawList with_banner = title.draw();
@@ -388,7 +498,7 @@ TEST_F(DesktopAdsPicture, TheTitleAndTheMoreGamesScreenUnderTheAds) {
     EXPECT_NE(shoot_pixel(with_banner, "title_banner", 240, 25), bare);
 
     ads.load_interstitial();
-    ticks(ads, DesktopAds::ready_after_frames);
+    ticks(ads, HouseAds::ready_after_frames);
     ads.show_interstitial();
     rt::DrawList with_ad = title.draw();
     ads.append_overlay(with_ad);
@@ -400,7 +510,7 @@ TEST_F(DesktopAdsPicture, TheTitleAndTheMoreGamesScreenUnderTheAds) {
     test::Scenario more{3, {}, o};
     more.run(30);
     rt::DrawList more_with_banner = more.draw();
-    rt::InputFrame close = tap_at(DesktopAds::close_x, DesktopAds::close_y);
+    rt::InputFrame close = tap_at(HouseAds::close_x, HouseAds::close_y);
     ads.filter_input(close);
     ads.append_overlay(more_with_banner);
     EXPECT_FALSE(ads.interstitial_up());

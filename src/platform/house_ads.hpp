@@ -1,13 +1,17 @@
-// Ads on the desktop: a house banner across the top of the display and full-screen house
-// interstitials, drawn over the game from our own art and dismissed by the player.
+// The house ads of the desktop window and the web page: a house banner across the top of the
+// display and full-screen house interstitials, drawn over the game from our own art and
+// dismissed by the player. Plain code over the input frame and the draw list, no platform's.
 //
-// The game talks to it through AdService; the window loop gives it two calls a frame:
+// The game talks to it through AdService; the platform's loop gives it two calls a frame:
 // filter_input() before the game's frame (it takes the display scale from the input, lets
-// the player dismiss an interstitial and keeps the pointer from the game while one is up,
-// and keeps a tap on the banner from the game, opening the house link from its PLAY button)
-// and append_overlay() before presenting (the banner and the interstitial over the game).
+// the player dismiss an interstitial and keeps the pointer and the keys from the game while
+// one is up, and keeps a tap on the banner from the game; the PLAY buttons of both open the
+// house link) and append_overlay() before presenting (the banner and the interstitial over
+// the game).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +22,9 @@
 #include "runtime/input.hpp"
 #include "runtime/sprites.hpp"
 
-namespace sumfall::platform::sdl {
+namespace sumfall::platform {
 
-class DesktopAds : public AdService {
+class HouseAds : public AdService {
 public:
     // An interstitial is "Ready" this many frames (counted by tick) after its load.
     static constexpr unsigned long ready_after_frames = 90;
@@ -32,11 +36,15 @@ public:
     static constexpr int house_ad_count = 3;
     // The banner art's PLAY button, in units from the banner's top-left corner.
     static constexpr double play_left = 239, play_top = 9, play_right = 313, play_bottom = 45;
+    // Each interstitial's PLAY button, view units: the same width, its top by the art.
+    static constexpr double ad_play_left = 130, ad_play_right = 350, ad_play_height = 74;
+    static constexpr std::array<double, house_ad_count> ad_play_top{643, 643, 653};
 
     // `sprites` must hold spr_house_banner and spr_house_ad and outlive the service. The
-    // banner's PLAY opens `house_link` through `links` (nothing, when either is missing);
-    // `links` must outlive the service.
-    explicit DesktopAds(const rt::SpriteSet& sprites, Links* links = nullptr,
+    // PLAY of the banner and of an interstitial opens `house_link` through `links` (nothing,
+    // when either is missing; a tap on an interstitial's PLAY also closes it); `links` must
+    // outlive the service.
+    explicit HouseAds(const rt::SpriteSet& sprites, Links* links = nullptr,
                         std::string house_link = {});
 
     // --- AdService ------------------------------------------------------------------------
@@ -56,7 +64,9 @@ public:
     void show_interstitial() override;
     void tick(unsigned long frame) override;
 
-    // --- the window loop --------------------------------------------------------------------
+    // --- the platform's loop ------------------------------------------------------------------
+    // While an interstitial is up the device keys are its: Back closes it, and a key that went
+    // down under it stays from the game until it is up again, so its release acts on nothing.
     void filter_input(rt::InputFrame& in);
     // View units at the list's view: from-corner sprites in front of all the game drew.
     void append_overlay(rt::DrawList& list) const;
@@ -76,11 +86,15 @@ private:
     bool ready() const;
     bool on_banner(double x, double y) const;
     bool on_play(double x, double y) const;
+    bool on_ad_play(double x, double y) const;
+    void filter_keys(rt::InputFrame& in);
 
     double banner_art_width_, banner_art_height_;
     Links* links_;
     std::string house_link_;
     bool banner_gesture_ = false;  // the pointer went down on the banner and is not up yet
+    // Keys that went down while an interstitial was up and are not up yet.
+    std::array<bool, static_cast<std::size_t>(rt::Key::count)> ad_keys_{};
     double scale_ = 1;
     unsigned long frames_ = 0;  // tick() calls so far
 
@@ -107,13 +121,14 @@ public:
     void show_interstitial() override {}
 };
 
-// The desktop ad service of this build, or null when the build turned ads off (SUMFALL_ADS).
+// The house ad service of this build, or null when the build turned ads off (SUMFALL_ADS).
 // Its banner opens the build's house link (SUMFALL_LINK_HOUSE) through `links`.
-std::unique_ptr<DesktopAds> make_desktop_ads(const rt::SpriteSet& sprites, Links& links);
+std::unique_ptr<HouseAds> make_house_ads(const rt::SpriteSet& sprites, Links& links);
 
-// On the desktop the game's display is its view in the window: `inner`'s OS kind, and the
-// view's width in the ad service's display pixels, so a banner centred by the game lands in
-// the middle of the view.
-std::unique_ptr<Device> make_ad_display(std::unique_ptr<Device> inner, const DesktopAds& ads);
+// Where house ads are shown the game's display is its view: `inner`'s OS kind, and the view's
+// width (`view_width` units) in the ad service's display pixels, so a banner centred by the
+// game lands in the middle of the view.
+std::unique_ptr<Device> make_ad_display(std::unique_ptr<Device> inner, const HouseAds& ads,
+                                        int view_width);
 
-}  // namespace sumfall::platform::sdl
+}  // namespace sumfall::platform
