@@ -77,7 +77,10 @@
       }
       return null;
     }
-    raster = document.createElement('canvas');
+    // Made on an offscreen canvas and kept as an ImageBitmap, which the browser draws from
+    // without taking a copy of a canvas first.
+    const offscreen = typeof OffscreenCanvas === 'function';
+    raster = offscreen ? new OffscreenCanvas(rw, rh) : document.createElement('canvas');
     raster.width = rw;
     raster.height = rh;
     const c = raster.getContext('2d', { willReadFrequently: tint !== 0xffffff });
@@ -93,6 +96,7 @@
       }
       c.putImageData(pixels, 0, 0);
     }
+    if (offscreen) raster = raster.transferToImageBitmap();
     // A raster of every size a resize passed would pile up: the bound drops the oldest.
     if (sprites.rasters.size >= 1024) sprites.rasters.delete(sprites.rasters.keys().next().value);
     sprites.rasters.set(rasterKey, raster);
@@ -103,7 +107,7 @@
   // A frame's ops are kept, each with the box it covers in device pixels; the next frame paints,
   // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
   // canvas is left as it was everywhere else.
-  const picture = { shown: null, frame: null, full: true };
+  const picture = { shown: null, frame: null, full: true, paints: 0 };
   const TEXT_STEP = 1.17;  // line height of a text, in font sizes
   const textWidths = new Map();
 
@@ -151,20 +155,43 @@
     ctx.globalAlpha = 1;
   }
 
-  function drawText(op) {
-    const [, text, font, size, x, y, style, alpha] = op;
-    ctx.globalAlpha = alpha;
-    ctx.fillStyle = style;
-    ctx.font = font;
-    ctx.textAlign = 'center';
-    ctx.textBaseline = 'middle';
+  // A text drawn once into a raster of its own, as the desktop's painter keeps its texts: lines
+  // centred on the raster's middle, with half a size to spare around them for the glyphs.
+  const textRasters = new Map();
+  function textRaster(text, font, size, style) {
+    const key = font + '\u001f' + style + '\u001f' + text;
+    let raster = textRasters.get(key);
+    if (raster) return raster;
     const lines = text.split('\n');
     const step = Math.round(size * TEXT_STEP);
-    let lineY = y - (lines.length - 1) * step / 2;
+    let width = 0;
+    for (const line of lines) width = Math.max(width, textWidth(font, line));
+    const w = Math.ceil(width + size), h = Math.ceil((lines.length - 1) * step + 2 * size);
+    const offscreen = typeof OffscreenCanvas === 'function';
+    let image = offscreen ? new OffscreenCanvas(w, h) : document.createElement('canvas');
+    image.width = w;
+    image.height = h;
+    const c = image.getContext('2d');
+    c.fillStyle = style;
+    c.font = font;
+    c.textAlign = 'center';
+    c.textBaseline = 'middle';
+    let lineY = h / 2 - (lines.length - 1) * step / 2;
     for (const line of lines) {
-      ctx.fillText(line, x, lineY);
+      c.fillText(line, w / 2, lineY);
       lineY += step;
     }
+    if (offscreen) image = image.transferToImageBitmap();
+    raster = { image, w, h };
+    if (textRasters.size >= 1024) textRasters.delete(textRasters.keys().next().value);
+    textRasters.set(key, raster);
+    return raster;
+  }
+
+  function drawText(op) {
+    const [, raster, x, y, alpha] = op;
+    ctx.globalAlpha = alpha;
+    ctx.drawImage(raster.image, x, y);
     ctx.globalAlpha = 1;
   }
 
@@ -262,13 +289,10 @@
     },
     text(text, family, weight, size, x, y, r, g, b, alpha) {
       const font = `${weight} ${size}px "${family}", "DejaVu Sans", sans-serif`;
-      const lines = text.split('\n');
-      let w = 0;
-      for (const line of lines) w = Math.max(w, textWidth(font, line));
-      // Glyphs may reach past the advance and the line: a margin of half a size around.
-      const h = (lines.length - 1) * Math.round(size * TEXT_STEP) + size;
-      picture.frame.ops.push(['t', text, font, size, x, y, `rgb(${r},${g},${b})`, alpha,
-        [x - w / 2 - size / 2, y - h / 2 - size / 2, x + w / 2 + size / 2, y + h / 2 + size / 2]]);
+      const raster = textRaster(text, font, size, `rgb(${r},${g},${b})`);
+      // Whole pixels, centred on (x, y), as the desktop's painter places its texts.
+      const left = Math.round(x - raster.w / 2), top = Math.round(y - raster.h / 2);
+      picture.frame.ops.push(['t', raster, left, top, alpha, [left, top, left + raster.w, top + raster.h]]);
     },
     rect(x, y, w, h, r, g, b, alpha) {
       picture.frame.ops.push(['r', x, y, w, h, `rgb(${r},${g},${b})`, alpha, [x - 1, y - 1, x + w + 1, y + h + 1]]);
@@ -276,6 +300,7 @@
     end() {
       const frame = picture.frame;
       picture.frame = null;
+      picture.paints++;
       paint(frame);
       picture.shown = frame;
     },
@@ -339,7 +364,10 @@
     const h = Math.max(1, Math.round(rect.height * ratio));
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
-    if (page) game._page_resize(page, w, h, rect.width / w);
+    if (page) {
+      game._page_resize(page, w, h, rect.width / w);
+      wake();
+    }
   }
 
   // --- input ---------------------------------------------------------------------------------
@@ -352,6 +380,7 @@
     const x = (event.clientX - rect.left) * canvas.width / Math.max(1, rect.width);
     const y = (event.clientY - rect.top) * canvas.height / Math.max(1, rect.height);
     game._page_pointer(page, kind, x, y);
+    wake();
   }
 
   // The browser's Back lands on an entry kept under the game's own, so it can be the
@@ -407,21 +436,27 @@
       startAudio();
       keepHistoryEntry();
       if (!e.repeat) game._page_key(page, key, 1);
+      wake();
     });
     window.addEventListener('keyup', (e) => {
       const key = keyOf(e);
       if (key === undefined) return;
       e.preventDefault();
       game._page_key(page, key, 0);
+      wake();
     });
     window.addEventListener('popstate', () => {
       // Back left the game's entry: put it back and tell the game.
       history.pushState({ sumfall: true }, '');
       game._page_key(page, KEYS.Escape, 1);
       game._page_key(page, KEYS.Escape, 0);
+      wake();
     });
 
-    const network = () => game._page_online(page, navigator.onLine ? 1 : 0);
+    const network = () => {
+      game._page_online(page, navigator.onLine ? 1 : 0);
+      wake();
+    };
     window.addEventListener('online', network);
     window.addEventListener('offline', network);
     network();
@@ -439,32 +474,66 @@
   }
 
   // --- the frame loop: requestAnimationFrame, fixed 60 Hz steps inside the wasm -------------
+  // A picture that has not changed for half a second lets the display's frames go: the game
+  // then steps on a timer (three steps a tick) and nothing is drawn, until a tick paints or the
+  // player touches or types, which bring the animation frames back.
   let loop = 0;  // the pending animation frame; -1 once the game has stopped for good
-  const counts = { animationFrames: 0, steps: 0 };
+  let idle = 0;  // the pending timer while the picture is still
+  let stillFrames = 0;
+  const STILL_FRAMES = 30, IDLE_TICK_MS = 1000 / 20;
+  const counts = { animationFrames: 0, steps: 0, idleTicks: 0 };
 
-  function frame(now) {
-    loop = requestAnimationFrame(frame);
-    counts.animationFrames++;
+  // One call into the game; false once it has stopped for good.
+  function advance(now) {
     try {
       counts.steps += game._page_frame(page, now);
     } catch (e) {
-      cancelAnimationFrame(loop);
       loop = -1;  // never again: the game's state can no longer be trusted
       console.error(e);
       say('Sumfall stopped on an error. Your progress up to the last level is saved.', 'Play again');
-      return;
+      return false;
     }
-    if (counts.animationFrames === 1) performance.mark('sumfall-first-frame');
     if (game._page_ended(page)) {
       // A page cannot close its own tab: the player's exit ends on a still screen.
-      cancelAnimationFrame(loop);
       loop = -1;
       say('Thanks for playing Sumfall.', 'Play again');
+      return false;
     }
+    return true;
+  }
+
+  function frame(now) {
+    loop = 0;
+    counts.animationFrames++;
+    const paints = picture.paints;
+    const going = advance(now);
+    if (counts.animationFrames === 1) performance.mark('sumfall-first-frame');
+    if (!going) return;
+    stillFrames = picture.paints === paints ? stillFrames + 1 : 0;
+    if (stillFrames >= STILL_FRAMES) idle = setTimeout(idleTick, IDLE_TICK_MS);
+    else loop = requestAnimationFrame(frame);
+  }
+
+  function idleTick() {
+    idle = 0;
+    counts.idleTicks++;
+    const paints = picture.paints;
+    if (!advance(performance.now())) return;
+    if (picture.paints !== paints) wake();
+    else idle = setTimeout(idleTick, IDLE_TICK_MS);
+  }
+
+  // Back to the display's frames, at once.
+  function wake() {
+    if (!idle) return;
+    clearTimeout(idle);
+    idle = 0;
+    stillFrames = 0;
+    loop = requestAnimationFrame(frame);
   }
 
   function run() {
-    if (!loop && !document.hidden && !game._page_ended(page)) loop = requestAnimationFrame(frame);
+    if (!loop && !idle && !document.hidden && !game._page_ended(page)) loop = requestAnimationFrame(frame);
   }
 
   // A hidden tab stops the loop and the sound; it goes on where it was when shown again.
@@ -474,6 +543,11 @@
         cancelAnimationFrame(loop);
         loop = 0;
       }
+      if (idle) {
+        clearTimeout(idle);
+        idle = 0;
+      }
+      stillFrames = 0;
       game._page_pause(page);
       if (audio.context && audio.context.state === 'running') audio.context.suspend().catch(() => {});
     } else {

@@ -138,7 +138,11 @@ const ms = (x) => (x * 1000).toFixed(0);
     await sleep(3000);
     const t = await page.evaluate(() => window.sumfallTest.trace());
     const pieces = t.entities.filter((e) => e.kind.startsWith('pieza')).length;
+    const c0 = await page.evaluate(() => window.sumfallTest.counts());
     const still = await cpuPerSecond(page, 5);
+    const c1 = await page.evaluate(() => window.sumfallTest.counts());
+    console.log(`still board: ${c1.animationFrames - c0.animationFrames} animation frames, ` +
+      `${c1.idleTicks - c0.idleTicks} timer ticks, ${c1.steps - c0.steps} steps in 5 s`);
     console.log(`main thread a second: title ${ms(title)} ms/s, blocks falling ${ms(falling)} ms/s, ` +
       `still board (${t.screen}, ${pieces} blocks) ${ms(still)} ms/s; ` +
       `an empty page's frame loop ${ms(loop)} ms/s`);
