@@ -594,15 +594,15 @@
     const fonts = FONTS.map(([family, url, weight]) => new FontFace(family, `url(${url})`, { weight }));
     const [module, pack] = await Promise.all([
       createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }),
+      // Every sprite before the first frame, so no picture shows with holes in it; the atlas
+      // is read while the wasm compiles.
       fetch('assets/sprites.json').then((r) => {
         if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
         return r.json();
-      }),
+      }).then((p) => loadSprites(p).then(() => p)),
       ...fonts.map((f) => f.load().then(() => document.fonts.add(f))),
     ]);
     game = module;
-    // Every sprite before the first frame, so no picture shows with holes in it.
-    await loadSprites(pack);
     const manifest = pack.manifest;
     const text = game.lengthBytesUTF8(manifest) + 1;
     const ptr = game._malloc(text);
