@@ -38,7 +38,6 @@ async function firstVisit(browser, server) {
   const requests = server.requests(), bytes = server.bytes();
   await page.goto(server.url + '?test=1&seed=3');
   await gameReady(page);
-  await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(async () => {
     const r = await navigator.serviceWorker.getRegistration();
     return r && r.active && r.active.state === 'activated';
