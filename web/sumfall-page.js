@@ -8,28 +8,94 @@
   const testMode = params.get('test') === '1';
   const canvas = document.getElementById('game');
   const ctx = canvas.getContext('2d', { alpha: false });
-  const KEYS = { h: 0, m: 1, Backspace: 2, Escape: 2, F1: 3, F2: 4 };
-  const POINTER = { press: 0, move: 1, release: 2 };
-  const FONTS = [
-    ['DejaVu Sans', 'fonts/DejaVuSans.woff2', '400'],
-    ['DejaVu Sans', 'fonts/DejaVuSans-Bold.woff2', '700'],
-    ['M PLUS 1', 'fonts/Mplus1-Medium.woff2', '500'],
-    ['M PLUS 1', 'fonts/Mplus1-Bold.woff2', '700'],
-  ];
+  // The key and pointer codes, the faces, the saved language's place and the page's own
+  // messages: written by the build from the game's tables (page-tables.js).
+  const TABLES = self.sumfallTables;
+  const KEYS = TABLES ? TABLES.keys : {};
+  const POINTER = TABLES ? TABLES.pointer : {};
+  const FONTS = TABLES ? TABLES.fonts : [];
 
   let game = null;  // the wasm module
   let page = 0;     // the wasm's Page
 
-  // A message over the page; with a button label, a button that loads the page afresh.
-  function say(text, buttonLabel) {
-    document.getElementById('message-text').textContent = text;
-    const button = document.getElementById('message-button');
-    button.hidden = !buttonLabel;
-    if (buttonLabel) button.textContent = buttonLabel;
-    button.onclick = () => location.reload();
-    document.getElementById('message').style.display = 'flex';
+  // --- storage: the browser's local storage, or memory for the visit where it is refused ----
+  // With site data blocked, touching localStorage throws (SecurityError): the game then starts
+  // with the defaults and keeps its progress in memory until the page closes.
+  const storage = (() => {
+    try {
+      const local = window.localStorage;
+      local.getItem('sumfall/data.ini');
+      return { local, memory: null };
+    } catch (e) {
+      console.warn('sumfall: this browser keeps no data for this page (' + (e && e.name) + ': ' +
+        (e && e.message) + '); progress lasts until the page is closed');
+      return { local: null, memory: new Map() };
+    }
+  })();
+
+  // --- the page's own messages, in the player's language ------------------------------------
+  // The saved language, else the first of the browser's the game has, else English.
+  function language() {
+    const languages = TABLES.languages;
+    const saved = host.storageGet(TABLES.save.item);
+    if (saved !== null) {
+      let section = '';
+      for (const line of saved.split(/\r?\n/)) {
+        const head = /^\s*\[([^\]]*)\]/.exec(line);
+        if (head) { section = head[1]; continue; }
+        const entry = /^\s*([^=;#]+?)\s*=\s*(.*?)\s*$/.exec(line);
+        if (entry && section === TABLES.save.section && entry[1] === TABLES.save.key) {
+          // As the game: an id with no language of its own shows English.
+          const id = Number(entry[2]);
+          return Number.isInteger(id) && id >= 0 && id < languages.length ? languages[id] : languages[0];
+        }
+      }
+    }
+    for (const tag of navigator.languages || [navigator.language || '']) {
+      const primary = String(tag).toLowerCase().split('-')[0];
+      const found = languages.find((l) => l.tag === primary);
+      if (found) return found;
+    }
+    return languages[0];
   }
-  const fail = (text) => say(text, null);
+
+  // A message over the page, by its name in the page's tables, with a detail after it; with a
+  // button's name, a button that loads the page afresh.
+  function say(name, buttonName, detail) {
+    const box = document.getElementById('message');
+    const loading = document.getElementById('loading');
+    if (loading) loading.remove();
+    let texts = null;
+    if (TABLES) {
+      try {
+        const chosen = language();
+        texts = chosen.texts;
+        box.lang = chosen.tag;
+      } catch (e) {
+        texts = TABLES.languages[0].texts;
+      }
+    }
+    // Without its tables the page cannot speak the player's language: English then.
+    const text = (key, english) => (texts ? texts[key] : english);
+    document.getElementById('message-text').textContent =
+      text(name, 'Sumfall could not start:') + (detail ? ' ' + detail : '');
+    const button = document.getElementById('message-button');
+    button.hidden = !buttonName;
+    if (buttonName) button.textContent = text(buttonName, 'Try again');
+    button.onclick = () => location.reload();
+    box.style.display = 'flex';
+  }
+
+  // --- the loading screen: a bar of the files that came, until the first frame --------------
+  const loadingDone = { done: 0, total: 2 + FONTS.length };
+  function loaded() {
+    loadingDone.done++;
+    const bar = document.querySelector('#loading .bar');
+    if (!bar) return;
+    const percent = Math.round(100 * Math.min(1, loadingDone.done / loadingDone.total));
+    bar.firstElementChild.style.width = percent + '%';
+    bar.setAttribute('aria-valuenow', String(percent));
+  }
 
   // --- audio: started by the first touch or key, as browsers require ---------------------
   const audio = { context: null, gain: null, clips: new Map(), music: null };
@@ -205,6 +271,13 @@
 
   const DRAW = { s: drawSprite, t: drawText, r: drawRect };
 
+  // A face that came late: the texts are drawn anew in it, and the whole picture with them.
+  function facesChanged() {
+    textRasters.clear();
+    textWidths.clear();
+    picture.full = true;
+  }
+
   function sameOp(a, b) {
     if (a.length !== b.length) return false;
     for (let i = 0; i < a.length - 1; ++i) if (a[i] !== b[i]) return false;  // the box follows
@@ -255,8 +328,9 @@
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     if (whole) {
-      // Black bars around the view only: every pixel filled twice costs a phone's battery.
-      ctx.fillStyle = '#000';
+      // The bands around the view in the game's background; each pixel is filled once, as
+      // every pixel filled twice costs a phone's battery.
+      ctx.fillStyle = '#141b33';
       ctx.fillRect(0, 0, cw, top);
       ctx.fillRect(0, top + height, cw, ch - top - height);
       ctx.fillRect(0, top, left, height);
@@ -306,10 +380,12 @@
     },
 
     storageGet(key) {
-      try { return localStorage.getItem(key); } catch (e) { return null; }
+      if (storage.memory) return storage.memory.has(key) ? storage.memory.get(key) : null;
+      try { return storage.local.getItem(key); } catch (e) { return null; }
     },
     storageSet(key, text) {
-      try { localStorage.setItem(key, text); return true; } catch (e) { return false; }
+      if (storage.memory) { storage.memory.set(key, text); return true; }
+      try { storage.local.setItem(key, text); return true; } catch (e) { return false; }
     },
 
     audioRate() { return audio.context ? audio.context.sampleRate : 0; },
@@ -490,13 +566,13 @@
     } catch (e) {
       loop = -1;  // never again: the game's state can no longer be trusted
       console.error(e);
-      say('Sumfall stopped on an error. Your progress up to the last level is saved.', 'Play again');
+      say('stopped', 'play_again');
       return false;
     }
     if (game._page_ended(page)) {
       // A page cannot close its own tab: the player's exit ends on a still screen.
       loop = -1;
-      say('Thanks for playing Sumfall.', 'Play again');
+      say('thanks', 'play_again');
       return false;
     }
     return true;
@@ -507,7 +583,11 @@
     counts.animationFrames++;
     const paints = picture.paints;
     const going = advance(now);
-    if (counts.animationFrames === 1) performance.mark('sumfall-first-frame');
+    if (counts.animationFrames === 1) {
+      performance.mark('sumfall-first-frame');
+      const loading = document.getElementById('loading');
+      if (loading) loading.remove();
+    }
     if (!going) return;
     stillFrames = picture.paints === paints ? stillFrames + 1 : 0;
     if (stillFrames >= STILL_FRAMES) idle = setTimeout(idleTick, IDLE_TICK_MS);
@@ -567,12 +647,14 @@
   // Two games in two tabs would each save over the other's progress: as on the desktop, the
   // later one says so and does not start. The lock goes with the tab (closed or reloaded);
   // a reload's new page waits a moment for the old one to let go.
+  // Where the browser keeps no data, no tab can save over another's: nothing to hold then.
   function holdTheSave() {
-    if (!navigator.locks) return Promise.resolve(true);  // an old browser: run as before
+    if (!navigator.locks || storage.memory) return Promise.resolve(true);  // an old browser too
     return new Promise((resolve) => {
       let tries = 0;
       const attempt = () => {
-        navigator.locks.request('sumfall-save', { ifAvailable: true }, (lock) => {
+        // A browser that refuses the lock (site data blocked) still lets the game start.
+        Promise.resolve().then(() => navigator.locks.request('sumfall-save', { ifAvailable: true }, (lock) => {
           if (!lock) {
             if (++tries < 8) setTimeout(attempt, 250);
             else resolve(false);
@@ -580,28 +662,61 @@
           }
           resolve(true);
           return new Promise(() => {});  // held for the page's life
+        })).catch((e) => {
+          console.warn('sumfall: cannot tell whether another tab has the game open (' +
+            (e && e.name) + ': ' + (e && e.message) + ')');
+          resolve(true);
         });
       };
       attempt();
     });
   }
 
+  // Each face on its own: one that does not come leaves its texts to the stand-in faces for
+  // this visit (the next visit asks for it again), and one that comes late repaints.
+  function loadFonts() {
+    return FONTS.map(({ family, file, weight }) => {
+      const face = new FontFace(family, `url(${file})`, { weight: String(weight) });
+      return face.load().then(() => {
+        document.fonts.add(face);
+        facesChanged();
+        if (page) game._page_image_loaded(page);
+      }, (e) => {
+        console.warn('sumfall: the face ' + file + ' did not load (' + (e && e.message) +
+          '); its texts are drawn in a stand-in face');
+      }).then(loaded);
+    });
+  }
+
   async function start() {
+    if (!TABLES) throw new Error('page-tables.js did not load');
+    const chosen = language();
+    const loadingScreen = document.getElementById('loading');
+    loadingScreen.lang = chosen.tag;
+    loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
     if (!(await holdTheSave())) {
-      say('Sumfall is already open in another tab or window. Close that one first.', 'Try again');
+      say('already_open', 'try_again');
       return;
     }
-    const fonts = FONTS.map(([family, url, weight]) => new FontFace(family, `url(${url})`, { weight }));
+    const fonts = loadFonts();
     const [module, pack] = await Promise.all([
-      createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }),
+      createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }).then((m) => {
+        loaded();
+        return m;
+      }),
       // Every sprite before the first frame, so no picture shows with holes in it; the atlas
       // is read while the wasm compiles.
       fetch('assets/sprites.json').then((r) => {
         if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
         return r.json();
-      }).then((p) => loadSprites(p).then(() => p)),
-      ...fonts.map((f) => f.load().then(() => document.fonts.add(f))),
+      }).then((p) => loadSprites(p).then(() => {
+        loaded();
+        return p;
+      })),
     ]);
+    // The faces are waited for a while, so the first frame's texts are the right ones; a slow
+    // one does not hold the game back.
+    await Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))]);
     game = module;
     const manifest = pack.manifest;
     const text = game.lengthBytesUTF8(manifest) + 1;
@@ -618,6 +733,17 @@
         counts: () => Object.assign({}, counts),
         openLink: (url) => host.openLink(url),
         audio: () => ({ state: audio.context ? audio.context.state : 'none', clips: [...audio.clips.keys()] }),
+        codes: () => ({ keys: KEYS, pointer: POINTER }),  // what this page sends
+        gameCode: (table, name) => {
+          const size = game.lengthBytesUTF8(name) + 1;
+          const ptr = game._malloc(size);
+          game.stringToUTF8(name, ptr, size);
+          try {
+            return (table === 'keys' ? game._page_key_code : game._page_pointer_code)(ptr);
+          } finally {
+            game._free(ptr);
+          }
+        },
         // The pixels that differ between the canvas as painted bit by bit and the same picture
         // painted whole.
         partialPaintErrors: () => {
@@ -637,6 +763,12 @@
     run();
   }
 
+  // Zoom stays off over the whole page, the loading screen and the messages too: Safari's
+  // pinch comes as gesture events, which touch-action does not stop.
+  for (const type of ['gesturestart', 'gesturechange']) {
+    document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  }
+
   // The offline copy is made once the game runs, from what the page has fetched by then.
   function keepOfflineCopy() {
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
@@ -645,6 +777,6 @@
   }
   start().then(keepOfflineCopy, (e) => {
     console.error(e);
-    fail('Sumfall could not start: ' + (e && e.message ? e.message : e));
+    say('cannot_start', null, e && e.message ? e.message : String(e));
   });
 })();

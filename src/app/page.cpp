@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/page_tables.hpp"
 #include "app/screens.hpp"
 #include "app/trace.hpp"
 #include "platform/ini_file.hpp"
@@ -24,7 +25,7 @@ namespace {
 
 namespace web = platform::web;
 
-constexpr const char* save_folder = "sumfall";
+constexpr std::string_view save_folder = page_tables::save_folder;
 
 struct KeyAction {
     std::size_t key;
@@ -38,8 +39,8 @@ public:
     Page(rt::SpriteSet sprites, std::uint64_t seed, bool test_mode)
         : sprites_(std::move(sprites)), painter_(sprites_), test_mode_(test_mode) {
         services_.sound = web::make_sound();
-        services_.ini =
-            std::make_unique<platform::IniFile>(save_folder, web::local_storage_files());
+        services_.ini = std::make_unique<platform::IniFile>(std::string(save_folder),
+                                                            web::local_storage_files());
         services_.device = web::make_device();
         services_.links = web::make_links();
         services_.analytics = web::make_analytics(
@@ -137,8 +138,8 @@ private:
         for (const rt::Event& e : game_->world.events().events) {
             const rt::Value* ok = e.arg("ok");
             if (e.type == "save" && ok && *ok == rt::Value(false))
-                emscripten_log(EM_LOG_WARN, "sumfall: cannot save %s/data.ini: %s", save_folder,
-                               e.str("error").c_str());
+                emscripten_log(EM_LOG_WARN, "sumfall: cannot save %s/data.ini: %s",
+                               save_folder.data(), e.str("error").c_str());
         }
     }
 
@@ -193,13 +194,26 @@ EMSCRIPTEN_KEEPALIVE void page_resize(sumfall::app::Page* p, int w, int h, doubl
     p->resize(w, h, css_per_px);
 }
 EMSCRIPTEN_KEEPALIVE void page_pointer(sumfall::app::Page* p, int kind, double x, double y) {
-    using sumfall::platform::PointerKind;
-    static constexpr PointerKind kinds[] = {PointerKind::press, PointerKind::move,
-                                            PointerKind::release};
-    p->pointer(kinds[std::clamp(kind, 0, 2)], x, y);
+    // The codes are the page's table's indices (page-tables.js, written from this table).
+    const auto& codes = sumfall::app::page_tables::pointer_codes;
+    const int last = static_cast<int>(codes.size()) - 1;
+    p->pointer(codes[static_cast<std::size_t>(std::clamp(kind, 0, last))].kind, x, y);
 }
 EMSCRIPTEN_KEEPALIVE void page_key(sumfall::app::Page* p, int key, int down) {
     if (key >= 0) p->key(static_cast<std::size_t>(key), down != 0);
+}
+// The game's own codes of a browser key and of a pointer action, -1 for none: a test holds
+// them against the codes the page's tables gave the page.
+EMSCRIPTEN_KEEPALIVE int page_key_code(const char* name) {
+    for (const auto& k : sumfall::app::page_tables::browser_keys)
+        if (k.name == name) return static_cast<int>(k.key);
+    return -1;
+}
+EMSCRIPTEN_KEEPALIVE int page_pointer_code(const char* name) {
+    const auto& codes = sumfall::app::page_tables::pointer_codes;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i].name == name) return static_cast<int>(i);
+    return -1;
 }
 EMSCRIPTEN_KEEPALIVE void page_online(sumfall::app::Page* p, int online) {
     p->set_online(online != 0);

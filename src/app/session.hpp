@@ -97,6 +97,7 @@ private:
     SessionExtras extras_;
     std::uint64_t seed_ = 0;
     std::string asset_dir_, save_dir_;
+    bool told_unreadable_save_ = false;  // a data.ini that cannot be read is told once
     rt::SpriteSet own_sprites_;
     const rt::SpriteSet* sprites_ = nullptr;
     Script script_;

@@ -137,9 +137,7 @@ void Session::remember_desktop() {
     window_->settings.volume = window_->sound->volume();
     platform::IniFile file(save_dir_);
     if (!platform::store_desktop_settings(file, window_->settings))
-        std::cerr << "sumfall: cannot store the window's settings in "
-                  << (std::filesystem::path(save_dir_) / platform::desktop_settings_file).string()
-                  << "\n";
+        std::cerr << error_line(platform::desktop_settings_failure(save_dir_, file));
 }
 
 void Session::screenshot() {

@@ -1,4 +1,4 @@
-// The ten interface languages: their ids, the one table of what each language brings, and the
+// Every interface language: its id, the one table of what each language brings, and the
 // shape every per-language table takes.
 #pragma once
 
@@ -68,7 +68,7 @@ inline constexpr PerLanguage<LanguageInfo> languages = per_language<LanguageInfo
     {"lang_japan", Family::japanese},
 });
 
-// The family a language draws in; nothing for an id outside 0..9.
+// The family a language draws in; nothing for an id of no language.
 constexpr std::optional<Family> family_of(int id) {
     if (id < 0 || id >= language_count) return std::nullopt;
     return languages[static_cast<std::size_t>(id)].family;

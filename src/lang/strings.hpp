@@ -32,7 +32,7 @@ enum class Text : std::size_t {
 };
 
 inline constexpr std::size_t text_count = static_cast<std::size_t>(Text::count);
-// The text of `key` in language `id` (0..9); Japanese (9) gives the English text.
+// The text of `key` in language `id`; Japanese and an id of no language give the English text.
 std::string_view text(int id, Text key);
 
 }  // namespace sumfall::lang

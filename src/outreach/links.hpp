@@ -19,7 +19,7 @@ struct OutreachTexts {
     std::string_view rating_label;      // over valorar
 };
 
-// Language ids 0..9; Japanese and any id outside 0..9 give the English texts.
+// Any language id; Japanese and an id of no language give the English texts.
 const OutreachTexts& texts_for(int language);
 // The more-games label's size: fuente_12 for Turkish and Japanese, fuente_8 for Malay,
 // fuente_15 otherwise.

@@ -2,6 +2,7 @@
 #include "platform/desktop_settings.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace sumfall::platform {
@@ -51,6 +52,12 @@ bool store_desktop_settings(IniStorage& ini, const DesktopSettings& s) {
     ini.write_real("sound", "muted", s.muted ? 1 : 0);
     ini.write_real("sound", "volume", s.volume);
     return ini.close();
+}
+
+std::string desktop_settings_failure(std::string_view folder, const IniStorage& ini) {
+    const std::filesystem::path file =
+        std::filesystem::path(folder.empty() ? "." : std::string(folder)) / desktop_settings_file;
+    return "cannot store the window's settings in '" + file.string() + "': " + ini.error();
 }
 
 }  // namespace sumfall::platform

@@ -2,6 +2,7 @@
 // live in a small file of their own beside the save, so the save keeps only the game's keys.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/services.hpp"
@@ -32,5 +33,8 @@ DesktopSettings load_desktop_settings(IniStorage& ini);
 
 // Writes every setting to `desktop_settings_file`. Returns false when storing failed.
 bool store_desktop_settings(IniStorage& ini, const DesktopSettings& settings);
+
+// What a failed store_desktop_settings() is told with: the file in `folder` and the reason.
+std::string desktop_settings_failure(std::string_view folder, const IniStorage& ini);
 
 }  // namespace sumfall::platform

@@ -13,9 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <map>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 namespace sumfall::platform {
@@ -28,17 +27,87 @@ namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
+// The rest of an open file; nothing, and `why`, when a read fails.
+std::optional<std::string> read_all(int fd, std::string& why) {
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+        else if (n == 0)
+            return text;
+        else if (errno != EINTR) {
+            why = last_error().message();
+            return std::nullopt;
+        }
+    }
+}
+
 class PosixFileSystem : public FileSystem {
 public:
     std::optional<std::string> read(const fs::path& file) override {
-        std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) return std::nullopt;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in.bad()) return std::nullopt;
-        return std::move(text).str();
+        std::string why;
+        return read_existing(file, why);
+    }
+
+    std::optional<std::string> read_existing(const fs::path& file, std::string& why) override {
+        why.clear();
+        // Not blocking: a FIFO in the file's place must not hold the game.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT && errno != ENOTDIR) why = last_error().message();
+            return std::nullopt;
+        }
+        std::optional<std::string> text;
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0)
+            why = last_error().message();
+        else if (S_ISDIR(st.st_mode))
+            why = std::make_error_code(std::errc::is_a_directory).message();
+        else if (!S_ISREG(st.st_mode))
+            why = "not a regular file";
+        else
+            text = read_all(fd, why);
+        ::close(fd);
+        return text;
+    }
+
+    fs::path resolve(const fs::path& file) override {
+        // As the system follows links; a loop is left as it is, and fails to be read.
+        fs::path at = file;
+        for (int hop = 0; hop < 40; ++hop) {
+            std::error_code ec;
+            if (!fs::is_symlink(at, ec)) return at;
+            const fs::path to = fs::read_symlink(at, ec);
+            if (ec) return at;
+            at = to.is_absolute() ? to : at.parent_path() / to;
+        }
+        return at;
+    }
+
+    std::error_code check_writable(const fs::path& file) override {
+        if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0) return {};
+        return errno == ENOENT || errno == ENOTDIR ? std::error_code{} : last_error();
+    }
+
+    std::error_code take_mode(const fs::path& file, const fs::path& temporary) override {
+        struct stat old = {}, made = {};
+        if (::stat(file.c_str(), &old) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? std::error_code{} : last_error();
+        if (::stat(temporary.c_str(), &made) != 0) return last_error();
+        // Only root may give a file away; a group of the player's own is theirs to keep.
+        if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
+            ::chown(temporary.c_str(), old.st_uid, old.st_gid) != 0) {
+            if (errno != EPERM) return last_error();
+            if (old.st_gid != made.st_gid &&
+                ::chown(temporary.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0 &&
+                errno != EPERM)
+                return last_error();
+        }
+        // After the owner: a change of owner may clear mode bits.
+        if (::chmod(temporary.c_str(), old.st_mode & 0777) != 0) return last_error();
+        return {};
     }
 
     std::error_code make_folder(const fs::path& folder) override {
@@ -127,10 +196,15 @@ std::unique_ptr<FileSystem> real_file_system() { return std::make_unique<PosixFi
 struct IniFile::Impl {
     std::unique_ptr<FileSystem> files;
     CSimpleIniA ini{true};  // UTF-8, one value per key, names in any letter case
-    fs::path path;
+    fs::path path;          // as opened, in the save folder
+    fs::path target;        // the file a store replaces: where a link in its place leads
     bool is_open = false;
     bool dirty = false;
     std::string error;
+    std::string read_error;  // why the open file exists but could not be read
+    // Files that existed but could not be read, with why: never stored over, for their
+    // progress is only there.
+    std::map<fs::path, std::string> unread;
 
     bool fail(std::string_view step, std::error_code ec) {
         error = std::string(step) + ": " + ec.message();
@@ -212,28 +286,36 @@ IniFile::~IniFile() = default;
 void IniFile::open(std::string_view file) {
     impl_->ini.Reset();
     impl_->path = fs::path(folder_.empty() ? "." : folder_) / fs::path(std::string(file));
+    impl_->target = impl_->files->resolve(impl_->path);
     impl_->is_open = true;
     impl_->dirty = false;
-    // A missing or unreadable file opens empty; what it held is only replaced if we store later.
-    if (auto bytes = impl_->files->read(impl_->path)) {
+    // A missing or unreadable file opens empty; one that exists is never replaced by what a
+    // game that could not read it holds, even once it reads again.
+    std::string why;
+    if (auto bytes = impl_->files->read_existing(impl_->target, why)) {
         const std::string text = ini_readable_text(*bytes);
         if (impl_->ini.LoadData(text.data(), text.size()) < 0) impl_->ini.Reset();
+    } else if (!why.empty()) {
+        impl_->unread.emplace(impl_->target, why);
     }
+    const auto unread = impl_->unread.find(impl_->target);
+    impl_->read_error = unread == impl_->unread.end() ? std::string() : unread->second;
 }
 
 std::string ini_readable_text(std::string_view bytes) {
     // SimpleIni stops at a NUL, lets an unclosed "[" reach into the next line (the name takes
     // in a line break and the file grows at every store) and adds blank lines for a "[]" at
     // every store: none of these reaches it.
+    // A byte-order mark opens a line of a file that was joined from two as well as the first.
     constexpr std::string_view bom = "\xEF\xBB\xBF";
-    if (bytes.substr(0, bom.size()) == bom) bytes.remove_prefix(bom.size());
     std::string text;
     text.reserve(bytes.size() + 16);
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t end =
             std::min(bytes.find_first_of(std::string_view("\r\n\0", 3), start), bytes.size());
-        const std::string_view line = bytes.substr(start, end - start);
+        std::string_view line = bytes.substr(start, end - start);
+        while (line.substr(0, bom.size()) == bom) line.remove_prefix(bom.size());
         const std::size_t first = line.find_first_not_of(" \t");
         if (first != std::string_view::npos && line[first] == '[') {
             // A header with no "]" or no name; the name without it would be the file's top.
@@ -310,22 +392,33 @@ bool IniFile::close() {
     impl_->dirty = false;
     impl_->error.clear();
 
+    if (!impl_->read_error.empty()) {
+        impl_->error = "not stored over, as it could not be read: " + impl_->read_error;
+        return false;
+    }
     std::string text;
     if (!stable_text(impl_->ini, text)) {
         impl_->error = "the text could not be made";
         return false;
     }
     FileSystem& files = *impl_->files;
-    const fs::path folder = impl_->path.parent_path();
+    const fs::path& target = impl_->target;
+    if (auto ec = files.check_writable(target)) return impl_->fail("the file is read-only", ec);
+    // Beside the file a link leads to, so that the rename stays within one folder.
+    const fs::path folder = target.parent_path();
     if (auto ec = files.make_folder(folder)) return impl_->fail("cannot make the folder", ec);
     fs::path temp;
-    if (auto ec = files.make_temporary(impl_->path, temp))
+    if (auto ec = files.make_temporary(target, temp))
         return impl_->fail("cannot make a temporary file", ec);
     if (auto ec = files.write_synced(temp, text)) {
         files.remove(temp);
         return impl_->fail("cannot write the new file", ec);
     }
-    if (auto ec = files.rename(temp, impl_->path)) {
+    if (auto ec = files.take_mode(target, temp)) {
+        files.remove(temp);
+        return impl_->fail("cannot give the new file the old one's mode", ec);
+    }
+    if (auto ec = files.rename(temp, target)) {
         files.remove(temp);
         return impl_->fail("cannot put the new file in place", ec);
     }
@@ -337,12 +430,24 @@ bool IniFile::close() {
 
 std::string IniFile::error() const { return impl_->error; }
 
+std::string IniFile::read_error() const { return impl_->read_error; }
+
 void IniFile::remove_leftovers(std::string_view file) {
-    const std::string name(file);
-    const std::string tmp = name + ".tmp";  // also the one name every store used to write
-    const fs::path folder(folder_.empty() ? "." : folder_);
-    for (const std::string& entry : impl_->files->list(folder))
-        if (entry == tmp || entry.rfind(tmp + "-", 0) == 0) impl_->files->remove(folder / entry);
+    // Beside the file itself, and beside where a link in its place leads.
+    const fs::path in_folder = fs::path(folder_.empty() ? "." : folder_) / std::string(file);
+    std::vector<fs::path> places{in_folder};
+    // Stores go only over a file that could be read, so only a regular one has any.
+    std::error_code ec;
+    if (fs::path target = impl_->files->resolve(in_folder);
+        target != in_folder && fs::is_regular_file(target, ec))
+        places.push_back(std::move(target));
+    for (const fs::path& at : places) {
+        const std::string tmp = at.filename().string() + ".tmp";  // the name stores once shared
+        const fs::path folder = at.parent_path();
+        for (const std::string& entry : impl_->files->list(folder))
+            if (entry == tmp || entry.rfind(tmp + "-", 0) == 0)
+                impl_->files->remove(folder / entry);
+    }
 }
 
 std::string ini_number_text(double value) {

@@ -20,6 +20,23 @@ public:
     virtual ~FileSystem() = default;
     // The whole file, or nothing when it is missing or cannot be read.
     virtual std::optional<std::string> read(const std::filesystem::path& file) = 0;
+    // As read(), telling the two apart: when nothing is read, `why` is empty if the file does
+    // not exist, else the reason it exists but cannot be read.
+    virtual std::optional<std::string> read_existing(const std::filesystem::path& file,
+                                                     std::string& why) {
+        why.clear();
+        return read(file);
+    }
+    // The file a store of `file` replaces: where a symbolic link leads, else `file` itself.
+    virtual std::filesystem::path resolve(const std::filesystem::path& file) { return file; }
+    // Why this game may not write into `file`; empty when it may, or when there is no file.
+    virtual std::error_code check_writable(const std::filesystem::path&) { return {}; }
+    // Gives `temporary` the mode of `file`, and its owner where this game may, when there is
+    // such a file.
+    virtual std::error_code take_mode(const std::filesystem::path& /*file*/,
+                                      const std::filesystem::path& /*temporary*/) {
+        return {};
+    }
     // Creates the folder and its parents when they are missing.
     virtual std::error_code make_folder(const std::filesystem::path& folder) = 0;
     // Creates a new, empty file of this store's own beside `file`: "<file>.tmp-" and a suffix
@@ -44,11 +61,16 @@ std::unique_ptr<FileSystem> real_file_system();
 
 // Files live in `folder` (created when a file is first stored).
 //
-// Reading is tolerant: a UTF-8 byte-order mark, CRLF, CR or LF line ends, blanks around "=",
-// values quoted or not, integers or reals, section and key names in any letter case. The
-// whole file is read: a NUL byte ends its line, not the file, and a line that opens a section
-// without closing or naming it is kept as a comment. A value that is not a finite number reads as
-// missing; a file that cannot be read opens empty.
+// Reading is tolerant: a UTF-8 byte-order mark at the start of any line, CRLF, CR or LF line ends,
+// blanks around "=", values quoted or not, integers or reals, section and key names in any letter
+// case. The whole file is read: a NUL byte ends its line, not the file, and a line that opens a
+// section without closing or naming it is kept as a comment. A value that is not a finite number
+// reads as missing; a file that cannot be read opens empty.
+//
+// The file is the player's: one that exists but could not be read is never stored over by
+// this IniFile, and one this game may not write (read-only) is a failed store. A symbolic
+// link is followed, the store replacing the file it leads to; the new file keeps the old
+// one's mode, and its owner where the game may set it.
 //
 // Storing never loses the previous file: the text goes to a temporary file of its own in the
 // same folder, is flushed to the disk, renamed over the file, and the folder is flushed too.
@@ -69,9 +91,11 @@ public:
     void write_real(std::string_view section, std::string_view key, double value) override;
     bool close() override;
     std::string error() const override;
+    std::string read_error() const override;
 
-    // Removes the temporary files that a store of `file` killed midway left behind. Only for
-    // the one game that holds the folder: another one's store may be under way.
+    // Removes the temporary files that a store of `file` killed midway left behind, beside it
+    // or beside the file a link in its place leads to. Only for the one game that holds the
+    // folder: another one's store may be under way.
     void remove_leftovers(std::string_view file);
 
 private:

@@ -30,6 +30,9 @@ public:
     virtual bool close() = 0;
     // Why the latest close() failed, in a few words (no path): for the trace and the log.
     virtual std::string error() const { return "the file could not be stored"; }
+    // Why the file of the latest open() exists but could not be read, now or at an earlier
+    // open; empty when it could. Such a file is never stored over: close() fails.
+    virtual std::string read_error() const { return {}; }
 };
 
 class Device {

@@ -7,8 +7,8 @@
 
 namespace sumfall::screens {
 
-// The texts of the dialogs and the exit button in language `id`; an id outside 0..9 reads
-// English.
+// The texts of the dialogs and the exit button in language `id`; an id of no language
+// reads English.
 std::string_view exit_question(int id);
 std::string_view menu_question(int id);
 std::string_view yes_label(int id);

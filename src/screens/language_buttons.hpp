@@ -1,11 +1,11 @@
-// The ten language buttons of the title screen, lang_ingles .. lang_japan.
+// The title screen's button of every language, lang_ingles .. lang_japan.
 #pragma once
 
 #include "state/game.hpp"
 
 namespace sumfall::screens {
 
-// One behaviour for the ten kinds, with the language id. A release over the button chooses,
+// One behaviour for every language's kind, with the language id. A release over the button chooses,
 // saves and applies its language; the chosen language's button is drawn dimmed.
 class LanguageButton : public GameEntity {
 public:
@@ -21,7 +21,7 @@ private:
     rt::KindSet own_kind_;
 };
 
-// Creates the button of language `id` (0..9) at (x, y).
+// Creates the button of language `id` at (x, y).
 LanguageButton& create_language_button(rt::World& world, int id, double x, double y);
 
 }  // namespace sumfall::screens

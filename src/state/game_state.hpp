@@ -67,8 +67,8 @@ struct GameState {
 // The `lang_` field name of a text key, e.g. "lang_tuto_00A".
 std::string_view lang_field_name(lang::Text key);
 
-// Puts all nineteen texts of language `id` into the `lang_` fields; an id outside 0..9 reads
-// English.
+// Puts all nineteen texts of language `id` into the `lang_` fields; an id of no language
+// reads English.
 void set_strings(GameState& state, int id);
 
 }  // namespace sumfall

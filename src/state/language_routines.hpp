@@ -21,7 +21,7 @@ void script_lang_ruso(GameState& state);
 void script_lang_malayo(GameState& state);
 void script_lang_japan(GameState& state);
 
-// Runs the routine of language `id`; false (and nothing run) for an id outside 0..9.
+// Runs the routine of language `id`; false (and nothing run) for an id of no language.
 bool run_language_routine(GameState& state, int id);
 
 }  // namespace sumfall

@@ -29,7 +29,7 @@ inline constexpr int saved_limit = 1'000'000'000;
 // stay as they are.
 void script_guardar__datos(Game& game);
 // Reads the 23 saved keys back (a key that is missing or not a whole number within range
-// keeps its field), then runs the loaded language's routine; an id outside 0..9 shows English.
+// keeps its field), then runs the loaded language's routine; an id of no language shows English.
 void script_cargar_datos(Game& game);
 // Writes the language key alone (section "SEC7"), then runs the language routine.
 void script_guardar_idioma(Game& game);

@@ -1,5 +1,6 @@
 // The real binary on a save folder: a second game on a folder in use leaves, a save the disk
-// refuses is told, and games killed at any moment never leave data.ini empty or torn.
+// refuses is told, a data.ini the player keeps from the game is left as it is, and games killed
+// at any moment never leave data.ini empty or torn.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "as_player.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/ini_file.hpp"
 #include "scratch_folder.hpp"
@@ -34,12 +36,28 @@ using test::read_text;
 // One run of the binary in the background, its standard error kept in a file.
 class BinaryRun {
 public:
-    BinaryRun(const std::vector<std::string>& args, const fs::path& err) : err_(err) {
+    // Run as `as`: the test's own rights, or a player's in a child that drops root's.
+    BinaryRun(const std::vector<std::string>& args, const fs::path& err,
+              const test::Player& as = {})
+        : err_(err) {
         std::vector<std::string> all{SUMFALL_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
+        if (as.drop) {
+            const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                if (::dup2(out, 1) < 0 || ::dup2(err_fd, 2) < 0 || !test::become(as)) ::_exit(127);
+                ::execve(argv[0], argv.data(), environ);
+                ::_exit(127);
+            }
+            ::close(out);
+            ::close(err_fd);
+            return;
+        }
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
@@ -177,6 +195,59 @@ TEST(SaveFolder, AFailedSaveIsToldInTheTraceAndInOneLine) {
         EXPECT_EQ(lines_in(lines), 4) << "the game went on to its last frame";
         EXPECT_EQ(c.plain_file_for_folder ? read_text(save) : "",
                   c.plain_file_for_folder ? "not a folder" : "");
+    }
+}
+
+// A data.ini the player keeps from the game: one it may not write, one it could not read. The
+// file stays as it was, the trace tells every save, one line on standard error names the file
+// and says why, and the game goes on to its last frame. Tried as a player: root ignores modes.
+TEST(SaveFolder, APlayersFileTheGameMayNotWriteOrCouldNotReadIsLeftAndToldOnce) {
+    const auto who = test::player();
+    if (!who) GTEST_SKIP() << "root, and no one else to run as";
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        const char* line;   // after "sumfall: ", the save file's path stands for "@"
+        const char* error;  // of each save in the trace
+    };
+    const Case cases[] = {
+        {"read-only", fs::perms(0444), "cannot save '@': the file is read-only: Permission denied",
+         "the file is read-only: Permission denied"},
+        {"unreadable", fs::perms(0000),
+         "cannot read '@': Permission denied; the game goes on without it and leaves it as it is",
+         "not stored over, as it could not be read: Permission denied"},
+    };
+    const std::string before = "[SEC11]\nglobal.mundo_01 = 105\n\n[MINE]\nkept = 1\n";
+    for (const Case& c : cases) {
+        test::ScratchFolder dir("sumfall-folder");
+        const fs::path save = dir.path() / "save";
+        fs::create_directories(save);
+        std::ofstream(save / "data.ini") << before;
+        fs::permissions(save / "data.ini", c.mode);
+        // Two saves: the read-only file is told at each, the unreadable one once.
+        const bool twice = c.mode == fs::perms(0000);
+        std::ofstream(dir.path() / "keys.txt")
+            << (twice ? "1 keydown f1\n3 keydown f1\n" : "1 keydown f1\n");
+        const fs::path trace = dir.path() / "trace.jsonl";
+        test::hand_over(*who, dir.path());
+        BinaryRun run({"--headless", "--frames", "4", "--seed", "1", "--start",
+                       "seleccion_nivel_01", "--script", (dir.path() / "keys.txt").string(),
+                       "--trace", trace.string(), "--save-dir", save.string()},
+                      dir.path() / "err.txt", *who);
+        EXPECT_EQ(run.wait(), 0) << c.name << ": " << run.err();
+        std::string line = c.line;
+        line.replace(line.find('@'), 1, (save / "data.ini").string());
+        EXPECT_EQ(run.err(), "sumfall: " + line + "\n") << c.name;
+        const std::string lines = read_text(trace);
+        const std::string failed =
+            std::string("{\"type\":\"save\",\"keys\":23,\"ok\":false,\"error\":\"") + c.error +
+            "\"}";
+        const auto first = lines.find(failed);
+        EXPECT_NE(first, std::string::npos) << c.name << ": " << lines.substr(0, 3000);
+        EXPECT_EQ(lines.find(failed, first + 1) != std::string::npos, twice) << c.name;
+        EXPECT_EQ(lines_in(lines), 5) << "the game went on to its last frame";
+        EXPECT_EQ(fs::status(save / "data.ini").permissions(), c.mode) << c.name;
+        EXPECT_EQ(read_text(save / "data.ini"), before) << c.name;
     }
 }
 

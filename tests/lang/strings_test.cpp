@@ -89,7 +89,8 @@ TEST(Strings, JapaneseAndUnknownIdsShowEnglish) {
     for (std::size_t k = 0; k < text_count; ++k) {
         const std::string_view english = text(0, key_at(k));
         EXPECT_EQ(text(9, key_at(k)), english) << "key " << lang_field_name(key_at(k));
-        for (int id : {-1, 10, 99}) EXPECT_EQ(text(id, key_at(k)), english) << "id " << id;
+        for (int id : {-1, language_count, 99})
+            EXPECT_EQ(text(id, key_at(k)), english) << "id " << id;
     }
     EXPECT_NE(text(1, Text::movimientos), text(0, Text::movimientos));
 }
@@ -109,7 +110,7 @@ TEST(Strings, FieldNamesAreTheGameStateMembers) {
 
 TEST(Strings, SetStringsFillsEveryField) {
     GameState state;
-    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
+    for (int id = 0; id <= language_count; ++id) {  // every language, and an id of none
         SCOPED_TRACE("language " + std::to_string(id));
         for (const auto& [name, member] : members_by_name()) state.*member = "stale";
         sumfall::set_strings(state, id);

@@ -1,4 +1,5 @@
-// The desktop settings file: what is stored reads back, what is out of range reads as default.
+// The desktop settings file: what is stored reads back, what is out of range reads as default,
+// and a store that fails is told with the file and the reason.
 #include "platform/desktop_settings.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,20 @@ TEST(DesktopSettings, RoundTripAndBadValues) {
     EXPECT_FALSE(bad.window.fullscreen);
     EXPECT_FALSE(bad.muted);
     EXPECT_EQ(bad.volume, 100);
+}
+
+// As a failed save is told: the file's path and why, here a plain file where the folder goes.
+TEST(DesktopSettings, AFailedStoreIsToldWithTheFileAndTheReason) {
+    test::ScratchFolder dir("sumfall-settings");
+    const std::filesystem::path folder = dir.path() / "save";
+    std::ofstream(folder) << "not a folder";
+    platform::IniFile file(folder.string());
+    ASSERT_FALSE(platform::store_desktop_settings(file, platform::DesktopSettings{}));
+    EXPECT_EQ(platform::desktop_settings_failure(folder.string(), file),
+              "cannot store the window's settings in '" + (folder / "settings.ini").string() +
+                  "': " + file.error());
+    EXPECT_EQ(file.error().rfind("cannot make the folder: ", 0), 0u) << file.error();
+    EXPECT_EQ(test::read_text(folder), "not a folder");
 }
 
 }  // namespace

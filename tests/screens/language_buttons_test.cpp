@@ -1,5 +1,5 @@
-// The ten buttons on the title screen that choose, save and apply a language, across a
-// restart too.
+// The title screen's button of every language, with its own flag, that chooses, saves and
+// applies its language, across a restart too.
 #include "screens/language_buttons.hpp"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "app/session.hpp"
 #include "font_family_check.hpp"
 #include "lang/languages.hpp"
 #include "lang/strings.hpp"
+#include "runtime/sprites.hpp"
 #include "save_dir_runs.hpp"
 #include "scenario.hpp"
 #include "screens/title.hpp"
@@ -35,11 +37,17 @@ const rt::TextOp* prompt(const rt::DrawList& list) {
     return nullptr;
 }
 
-TEST(LanguageButtons, TenKindsDrawnWithTheChosenOneDimmed) {
+// A frame of the flag sprite for every language: a frame too few would show another's flag.
+TEST(LanguageButtons, TheFlagSpriteHasAFrameForEveryLanguage) {
+    const rt::SpriteSet sprites = rt::SpriteSet::load(app::asset_folder() + "/sprites.txt");
+    EXPECT_EQ(sprites.get("spr_language").frames, lang::language_count);
+}
+
+TEST(LanguageButtons, EveryKindDrawnWithTheChosenOneDimmed) {
     Scenario s{1};
     s.step();
     std::vector<std::pair<int, double>> want;
-    for (int id = 0; id < 10; ++id) {
+    for (int id = 0; id < lang::language_count; ++id) {
         ASSERT_EQ(s.find(lang::languages[static_cast<std::size_t>(id)].button_kind).size(), 1u)
             << id;
         want.emplace_back(id, id == 0 ? 0.5 : 1.0);

@@ -1,7 +1,10 @@
-// Languages: the ten routines and the font choice.
+// Languages: the routine of every language and the font choice.
 #include "state/language_routines.hpp"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
 
 #include "font_family_check.hpp"
 #include "lang/languages.hpp"
@@ -13,7 +16,10 @@ namespace {
 using lang::Family;
 
 Family family_for(int id) {
-    return id == 7 ? Family::cyrillic : id == 9 ? Family::japanese : Family::latin;
+    using lang::id_of, lang::Language;
+    return id == id_of(Language::russian)    ? Family::cyrillic
+           : id == id_of(Language::japanese) ? Family::japanese
+                                             : Family::latin;
 }
 
 TEST(Languages, EachRoutineSetsItsIdItsTextsAndItsFamily) {
@@ -22,7 +28,9 @@ TEST(Languages, EachRoutineSetsItsIdItsTextsAndItsFamily) {
                                 script_lang_aleman, script_lang_italiano, script_lang_portugues,
                                 script_lang_turco,  script_lang_ruso,     script_lang_malayo,
                                 script_lang_japan};
-    for (int id = 0; id < 10; ++id) {
+    ASSERT_EQ(std::size(routines), static_cast<std::size_t>(lang::language_count))
+        << "every language has its routine, listed here";
+    for (int id = 0; id < lang::language_count; ++id) {
         SCOPED_TRACE(id);
         GameState s;
         s.language = 3;  // a routine does not go by the id it finds
@@ -44,22 +52,26 @@ TEST(Languages, EachRoutineSetsItsIdItsTextsAndItsFamily) {
     EXPECT_EQ(jp.lang_nivel_muerto, "Lost ");
 
     GameState none;
-    EXPECT_FALSE(run_language_routine(none, 10));
+    EXPECT_FALSE(run_language_routine(none, lang::language_count));
     EXPECT_FALSE(run_language_routine(none, -1));
 }
 
 TEST(Languages, FontChoiceByLanguage) {
-    for (int id : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 42}) {
+    std::vector<int> ids{-1, 42};  // and every language, and the first id of none
+    for (int id = 0; id <= lang::language_count; ++id) ids.push_back(id);
+    for (int id : ids) {
         SCOPED_TRACE(id);
+        const bool known = id >= 0 && id < lang::language_count;
         GameState s;
-        // Start from a family that no id of 0..9 would leave untouched.
-        const Family start = id == 9 ? Family::cyrillic : Family::japanese;
-        s.language = id == 9 ? 7 : 9;
+        // Start from a family that the id's own would change.
+        const bool japanese = known && family_for(id) == Family::japanese;
+        const Family start = japanese ? Family::cyrillic : Family::japanese;
+        s.language = lang::id_of(japanese ? lang::Language::russian : lang::Language::japanese);
         script_tipo_letra(s);
         ASSERT_TRUE(has_family(s, start));
         s.language = id;
         script_tipo_letra(s);
-        EXPECT_TRUE(has_family(s, id >= 0 && id <= 9 ? family_for(id) : start));
+        EXPECT_TRUE(has_family(s, known ? family_for(id) : start));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "lang/fonts.hpp"
+#include "lang/languages.hpp"
 #include "lang/strings.hpp"
 #include "platform/headless/headless_services.hpp"
 #include "platform/ini_file.hpp"
@@ -214,12 +215,9 @@ TEST_P(SaveLoad, LeavesTheFieldsItCanTrust) {
     EXPECT_EQ(s.nivel, 1);
     // The strings and fonts always follow the language that came out of the load.
     ASSERT_GE(s.language, 0);
-    ASSERT_LE(s.language, 9);
+    ASSERT_LT(s.language, lang::language_count);
     EXPECT_EQ(s.lang_tocar_para_empezar, lang::text(s.language, lang::Text::tocar_para_empezar));
-    const auto family = s.language == 7   ? lang::Family::cyrillic
-                        : s.language == 9 ? lang::Family::japanese
-                                          : lang::Family::latin;
-    EXPECT_EQ(s.fuente_20, lang::family_fonts(family).fuente_20);
+    EXPECT_EQ(s.fuente_20, lang::family_fonts(*lang::family_of(s.language)).fuente_20);
     // Reading never changes the file.
     EXPECT_EQ(rig.text(), read_text(fixtures / GetParam().fixture));
 }

@@ -87,9 +87,9 @@ describe('the page on a phone', () => {
     for (let y = 20; y < 800; y += 60) for (let x = 20; x < 480; x += 60) grid.push([x, y]);
     const colours = new Set((await pixels(grid)).map((c) => c.join()));
     assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
-    // The bars outside the view stay black; the view's backdrop is the deep navy.
+    // The bands outside the view carry the game's background, the deep navy.
     const [bar] = await page.evaluate(() => [Array.from(document.getElementById('game').getContext('2d').getImageData(5, 5, 1, 1).data.slice(0, 3))]);
-    assert.deepStrictEqual(bar, [0, 0, 0]);
+    assert.deepStrictEqual(bar, [0x14, 0x1b, 0x33]);
     // The turning logos repaint only their part of the canvas, to the same pixels as a whole paint.
     assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
     await shoot('title');
@@ -215,13 +215,13 @@ describe('the page on a phone', () => {
     await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     await page.waitForFunction(() => document.getElementById('game').width === 2532);
     await frames(2);
-    // Landscape: the view stands in the middle, black bars to its left and right.
+    // Landscape: the view stands in the middle, navy bands to its left and right.
     const [left, middle] = await page.evaluate(() => {
       const c = document.getElementById('game').getContext('2d');
       return [Array.from(c.getImageData(20, 585, 1, 1).data.slice(0, 3)), Array.from(c.getImageData(1266, 585, 1, 1).data.slice(0, 3))];
     });
-    assert.deepStrictEqual(left, [0, 0, 0]);
-    assert.notDeepStrictEqual(middle, [0, 0, 0]);
+    assert.deepStrictEqual(left, [0x14, 0x1b, 0x33]);
+    assert.notDeepStrictEqual(middle, left);
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     await page.waitForFunction(() => document.getElementById('game').width === 1170);
   });

@@ -12,7 +12,7 @@ target_compile_definitions(sumfall_web PRIVATE SUMFALL_ADS=$<BOOL:${SUMFALL_ADS}
 
 # The app as on the desktop, with the page and Node's stand-in for the window side.
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
-list(FILTER WEB_APP_SOURCES EXCLUDE REGEX ".*/session_window\\.cpp$")
+list(FILTER WEB_APP_SOURCES EXCLUDE REGEX ".*/(session_window|page_tables)\\.cpp$")
 add_executable(sumfall ${WEB_APP_SOURCES})
 target_link_libraries(sumfall PRIVATE sumfall_game sumfall_web)
 target_compile_definitions(sumfall PRIVATE
@@ -29,6 +29,36 @@ target_link_options(sumfall PRIVATE
 set_target_properties(sumfall PROPERTIES
   SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SUMFALL_WEB_OUT}" LINK_DEPENDS "${WEB_JS_LIBRARY}")
 
+# The page's tables (key and pointer codes, faces, saved language, its own messages), written
+# from the game's C++ tables by a small program run under Node at build time.
+add_executable(sumfall_page_tables src/app/page_tables.cpp)
+target_link_libraries(sumfall_page_tables PRIVATE sumfall_game)
+target_link_options(sumfall_page_tables PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sSINGLE_FILE=1)  # Node 20 fetches no wasm from a path: the program carries its own
+set(WEB_FACES "${CMAKE_BINARY_DIR}/web-faces.txt")
+add_custom_command(OUTPUT "${SUMFALL_WEB_OUT}/page-tables.js" "${WEB_FACES}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}"
+  COMMAND sumfall_page_tables "${SUMFALL_WEB_OUT}/page-tables.js" "${WEB_FACES}"
+  DEPENDS sumfall_page_tables
+  COMMENT "Writing the page's tables from the game's")
+
+# The icons a launcher or a home screen takes, from our SVG: name, size, source.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # librsvg2-bin, from scripts/setup
+set(WEB_ICONS
+  icon-192.png 192 icon.svg  icon-512.png 512 icon.svg
+  icon-maskable-512.png 512 icon-maskable.svg
+  apple-touch-icon.png 180 icon-maskable.svg  favicon.png 32 icon.svg)
+set(WEB_ICON_FILES)
+while(WEB_ICONS)
+  list(POP_FRONT WEB_ICONS icon size source)
+  add_custom_command(OUTPUT "${SUMFALL_WEB_OUT}/${icon}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}"
+    COMMAND "${RSVG_CONVERT}" -w ${size} -h ${size} -o "${SUMFALL_WEB_OUT}/${icon}"
+            "${WEB_SOURCE_DIR}/${source}"
+    DEPENDS "${WEB_SOURCE_DIR}/${source}" VERBATIM)
+  list(APPEND WEB_ICON_FILES "${SUMFALL_WEB_OUT}/${icon}")
+endwhile()
+
 # The page around the wasm: html, script, manifest, service worker, sprites and fonts. The
 # sprites go as one packed file; every text file also gets precompressed copies beside it.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/*")
@@ -43,9 +73,10 @@ set(WEB_FONT_STAMP "${CMAKE_BINARY_DIR}/fonts.stamp")
 file(GLOB WEB_TEXT_SOURCES CONFIGURE_DEPENDS
   src/lang/*.cpp src/play/*.cpp src/screens/*.cpp src/outreach/*.cpp)
 add_custom_command(OUTPUT "${WEB_FONT_STAMP}"
-  COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${SUMFALL_WEB_OUT}/fonts" ${WEB_TEXT_SOURCES}
+  COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${SUMFALL_WEB_OUT}/fonts" "${WEB_FACES}"
+          ${WEB_TEXT_SOURCES}
   COMMAND "${CMAKE_COMMAND}" -E touch "${WEB_FONT_STAMP}"
-  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-fonts" ${WEB_TEXT_SOURCES}
+  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${WEB_FACES}" ${WEB_TEXT_SOURCES}
   COMMENT "Cutting the fonts down to the game's characters")
 add_custom_target(sumfall_page ALL
   # One file per sprite frame was the older layout: a build over it drops the leftovers.
@@ -55,6 +86,7 @@ add_custom_target(sumfall_page ALL
           -P "${CMAKE_SOURCE_DIR}/src/platform/web/stamp_sw.cmake"
   COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-compress" "${SUMFALL_WEB_OUT}"
   DEPENDS "${WEB_FONT_STAMP}" "${WEB_SPRITE_PACK}" ${WEB_PAGE_FILES} "${WEB_SOURCE_DIR}/sw.js"
+          "${SUMFALL_WEB_OUT}/page-tables.js" ${WEB_ICON_FILES}
           "${CMAKE_SOURCE_DIR}/src/platform/web/stamp_sw.cmake" "${CMAKE_SOURCE_DIR}/scripts/web-compress"
   VERBATIM)
 add_dependencies(sumfall_page sumfall)

@@ -1,6 +1,9 @@
-// The INI file: missing files open empty, numbers round-trip, unknown keys survive, and a
-// failed store leaves the old file whole.
+// The INI file: missing files open empty, numbers round-trip, unknown keys survive, a failed
+// store leaves the old file whole, and the player's file keeps what the player gave it.
+#include "platform/ini_file.hpp"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "platform/ini_file.hpp"
+#include "as_player.hpp"
 #include "scratch_folder.hpp"
 
 namespace sumfall::platform {
@@ -29,7 +32,7 @@ struct TempDir {
     }
 };
 
-TEST(AppIni, MissingFileOpensEmptyAndIsNotCreatedWithoutWrites) {
+TEST(IniFile, MissingFileOpensEmptyAndIsNotCreatedWithoutWrites) {
     TempDir d;
     IniFile ini(d.path.string());
     ini.open("data.ini");
@@ -38,7 +41,7 @@ TEST(AppIni, MissingFileOpensEmptyAndIsNotCreatedWithoutWrites) {
     EXPECT_FALSE(fs::exists(d.path / "data.ini"));
 }
 
-TEST(AppIni, NumbersRoundTripAndUnknownKeysSurvive) {
+TEST(IniFile, NumbersRoundTripAndUnknownKeysSurvive) {
     TempDir d;
     d.write("data.ini",
             "; kept\n[OTHER]\nname=Ünïcode text\n[SEC1]\nmundo_01=\"105.000000\"\nbad=abc\n");
@@ -68,7 +71,7 @@ TEST(AppIni, NumbersRoundTripAndUnknownKeysSurvive) {
 
 // What the disk can refuse, as the real file system meets it: the store says so and why,
 // and leaves whatever stood there as it was.
-TEST(AppIni, FailedStoresSayWhyAndKeepWhatWasThere) {
+TEST(IniFile, FailedStoresSayWhyAndKeepWhatWasThere) {
     struct Case {
         const char* name;
         std::function<std::string(const TempDir&)> prepare;  // gives the save folder
@@ -110,22 +113,123 @@ TEST(AppIni, FailedStoresSayWhyAndKeepWhatWasThere) {
     }
 }
 
-// Root writes where it likes, so only another user sees the folder refuse.
-TEST(AppIni, AnUnwritableFolderIsReported) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+// Root writes where it likes, so a player without its rights meets the folder refusing.
+TEST(IniFile, AnUnwritableFolderIsReported) {
+    const auto who = test::player();
+    if (!who) GTEST_SKIP() << "root, and no one else to run as";
     TempDir d;
     d.write("data.ini", "[SEC1]\nmundo_01=105\n");
+    test::hand_over(*who, d.path);
     fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
-    IniFile ini(d.path.string());
-    ini.open("data.ini");
-    ini.write_real("SEC1", "mundo_01", 110);
-    EXPECT_FALSE(ini.close());
-    EXPECT_NE(ini.error().find("Permission denied"), std::string::npos) << ini.error();
+    const std::string error = test::run_as(*who, [&] {
+        IniFile ini(d.path.string());
+        ini.open("data.ini");
+        ini.write_real("SEC1", "mundo_01", 110);
+        return ini.close() ? std::string("stored") : ini.error();
+    });
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
     fs::permissions(d.path, fs::perms::owner_all);
     EXPECT_EQ(d.read("data.ini"), "[SEC1]\nmundo_01=105\n");
 }
 
-TEST(AppIni, AFullDiskIsReportedByTheRealWrite) {
+// The player's data.ini as the game reads it and stores one key: a file the player may not
+// write, or the game could not read, stays as it is and the store says why; a file that is
+// stored keeps its mode, and a link keeps leading to the file that now holds the store.
+TEST(IniFile, ThePlayersFileIsLeftOrStoredAsThePlayerHasIt) {
+    const auto who = test::player();
+    if (!who) GTEST_SKIP() << "root, and no one else to run as";
+    enum class Kind { plain, link, fifo };
+    struct Case {
+        const char* name;
+        Kind kind;
+        fs::perms mode;    // the file's (the link's target's)
+        const char* seen;  // what was read | read_error() | error() when not stored
+    };
+    const Case cases[] = {
+        {"read-only", Kind::plain, fs::perms(0444),
+         "105||the file is read-only: Permission denied"},
+        {"unreadable", Kind::plain, fs::perms(0000),
+         "-1|Permission denied|not stored over, as it could not be read: Permission denied"},
+        {"a FIFO", Kind::fifo, fs::perms(0644),
+         "-1|not a regular file|not stored over, as it could not be read: not a regular file"},
+        {"private", Kind::plain, fs::perms(0600), "105||"},
+        {"a link to another folder", Kind::link, fs::perms(0640), "105||"},
+    };
+    const std::string before = "[SEC1]\nmundo_01 = 105\n\n[OTHER]\nkept = 1\n";
+    for (const Case& c : cases) {
+        TempDir d;
+        const fs::path save = d.path / "save", elsewhere = d.path / "elsewhere";
+        fs::create_directories(save);
+        fs::create_directories(elsewhere);
+        const fs::path file = c.kind == Kind::link ? elsewhere / "progress.ini" : save / "data.ini";
+        const fs::path link_to = "../elsewhere/progress.ini";
+        if (c.kind == Kind::fifo) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        } else {
+            std::ofstream(file, std::ios::binary) << before;
+        }
+        if (c.kind == Kind::link) fs::create_symlink(link_to, save / "data.ini");
+        fs::permissions(file, c.mode);
+        test::hand_over(*who, d.path);
+
+        const std::string seen = test::run_as(*who, [&] {
+            IniFile ini(save.string());
+            ini.open("data.ini");
+            const double read = ini.read_real("SEC1", "mundo_01", -1);
+            const std::string read_error = ini.read_error();
+            ini.write_real("SEC1", "mundo_01", 110);
+            const bool stored = ini.close();
+            return ini_number_text(read) + "|" + read_error + "|" + (stored ? "" : ini.error());
+        });
+        EXPECT_EQ(seen, c.seen) << c.name;
+        const bool stored = seen.back() == '|';
+
+        EXPECT_EQ(fs::symlink_status(file).permissions(), c.mode) << c.name;
+        fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);  // to look inside
+        if (c.kind == Kind::fifo) {
+            EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file))) << c.name;
+        } else {
+            const std::string after = test::read_text(file);
+            EXPECT_EQ(after.find("mundo_01 = 110") != std::string::npos, stored) << after;
+            EXPECT_NE(after.find("kept = 1"), std::string::npos) << after;
+            if (!stored) {
+                EXPECT_EQ(after, before) << c.name;
+            }
+        }
+        if (c.kind == Kind::link) {
+            EXPECT_TRUE(fs::is_symlink(save / "data.ini")) << c.name;
+            EXPECT_EQ(fs::read_symlink(save / "data.ini"), link_to) << c.name;
+        }
+        // Nothing beside them: the temporary went where the file is, and was renamed.
+        for (const fs::path& folder : {save, elsewhere})
+            for (const auto& e : fs::directory_iterator(folder))
+                EXPECT_TRUE(e.path() == file || e.path() == save / "data.ini")
+                    << c.name << ": " << e.path();
+    }
+}
+
+// Where the game may set the owner (as root), the stored file keeps it as well as its mode.
+TEST(IniFile, AStoredFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another";
+    const auto who = test::player();
+    if (!who) GTEST_SKIP() << "no one else to give the file to";
+    TempDir d;
+    d.write("data.ini", "[SEC1]\nmundo_01 = 105\n");
+    ASSERT_EQ(::chown((d.path / "data.ini").c_str(), who->uid, who->gid), 0);
+    fs::permissions(d.path / "data.ini", fs::perms(0640));
+    IniFile ini(d.path.string());
+    ini.open("data.ini");
+    ini.write_real("SEC1", "mundo_01", 110);
+    ASSERT_TRUE(ini.close()) << ini.error();
+    struct stat st = {};
+    ASSERT_EQ(::stat((d.path / "data.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, who->uid);
+    EXPECT_EQ(st.st_gid, who->gid);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(d.read("data.ini").find("110"), std::string::npos);
+}
+
+TEST(IniFile, AFullDiskIsReportedByTheRealWrite) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const auto ec = real_file_system()->write_synced("/dev/full", "[SEC1]\nmundo_01=105\n");
     EXPECT_EQ(ec, std::make_error_code(std::errc::no_space_on_device)) << ec.message();
@@ -133,7 +237,7 @@ TEST(AppIni, AFullDiskIsReportedByTheRealWrite) {
 
 // Each store writes a file of its own, so two stores cannot write into one; the name every
 // store once shared no longer stands in the way.
-TEST(AppIni, EveryStoreWritesATemporaryFileOfItsOwn) {
+TEST(IniFile, EveryStoreWritesATemporaryFileOfItsOwn) {
     TempDir d;
     auto files = real_file_system();
     fs::path first, second;
@@ -153,7 +257,7 @@ TEST(AppIni, EveryStoreWritesATemporaryFileOfItsOwn) {
     EXPECT_NE(d.read("data.ini").find("110"), std::string::npos);
 }
 
-TEST(AppIni, LeftoversOfKilledStoresAreRemovedAndNothingElse) {
+TEST(IniFile, LeftoversOfKilledStoresAreRemovedAndNothingElse) {
     TempDir d;
     for (const char* name :
          {"data.ini", "data.ini.tmp", "data.ini.tmp-0123456789", "data.ini.tmp-zz", "data.ini.tmpx",
@@ -167,7 +271,25 @@ TEST(AppIni, LeftoversOfKilledStoresAreRemovedAndNothingElse) {
                                             "analytics.jsonl", "sumfall.lock"}));
 }
 
-TEST(AppIni, MissingSaveFolderIsCreatedOnStore) {
+// A store through a link writes its temporary beside the file the link leads to: a killed one's
+// is found there.
+TEST(IniFile, LeftoversBesideALinksFileAreRemovedToo) {
+    TempDir d;
+    fs::create_directories(d.path / "save");
+    fs::create_directories(d.path / "elsewhere");
+    for (const char* name : {"progress.ini", "progress.ini.tmp-0123456789", "other.ini.tmp-01"})
+        d.write(std::string("elsewhere/") + name, "x");
+    fs::create_symlink("../elsewhere/progress.ini", d.path / "save" / "data.ini");
+    IniFile ini((d.path / "save").string());
+    ini.remove_leftovers("data.ini");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(d.path / "elsewhere"))
+        names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"progress.ini", "other.ini.tmp-01"}));
+    EXPECT_TRUE(fs::is_symlink(d.path / "save" / "data.ini"));
+}
+
+TEST(IniFile, MissingSaveFolderIsCreatedOnStore) {
     TempDir d;
     IniFile ini((d.path / "a" / "b").string());
     ini.open("data.ini");
@@ -180,6 +302,13 @@ TEST(AppIni, MissingSaveFolderIsCreatedOnStore) {
 class MemoryFiles : public FileSystem {
 public:
     std::map<fs::path, std::string> files;
+    std::map<fs::path, std::string> unreadable;  // files there, with why they cannot be read
+
+    std::optional<std::string> read_existing(const fs::path& f, std::string& why) override {
+        const auto it = unreadable.find(f);
+        why = it == unreadable.end() ? "" : it->second;
+        return why.empty() ? read(f) : std::nullopt;
+    }
 
     std::optional<std::string> read(const fs::path& f) override {
         auto it = files.find(f);
@@ -233,7 +362,7 @@ Store store_once(const std::string& bytes) {
 
 // No byte hides what follows it: a NUL, a stray "[" or a line break anywhere in the first
 // sections leaves the keys of the later lines readable.
-TEST(AppIni, NoByteHidesTheLinesAfterIt) {
+TEST(IniFile, NoByteHidesTheLinesAfterIt) {
     const std::string file =
         "[SEC1]\nglobal.stage = 1\n[SEC11]\nglobal.mundo_01 = 110\n[OTHER]\nkept = 7\n"
         "[SEC7]\nglobal.language = 3\n";
@@ -259,7 +388,7 @@ TEST(AppIni, NoByteHidesTheLinesAfterIt) {
 
 // A file the game stored, read and stored again unchanged, gives the same bytes, whatever it
 // first held: fragments of sections, keys, comments, blanks, NULs and stray bytes.
-TEST(AppIni, StoringWhatWasReadGivesTheSameBytes) {
+TEST(IniFile, StoringWhatWasReadGivesTheSameBytes) {
     const std::vector<std::string> pieces = {"[SEC11]",
                                              "[sec11",
                                              "[SEC7]",
@@ -303,7 +432,7 @@ TEST(AppIni, StoringWhatWasReadGivesTheSameBytes) {
     }
 }
 
-TEST(AppIni, AnUnclosedSectionDoesNotGrowTheFile) {
+TEST(IniFile, AnUnclosedSectionDoesNotGrowTheFile) {
     std::string text = "[SEC13\nglobal.mundo_03=305\n[SEC11]\nglobal.mundo_01 = 105\n";
     const std::string first = store_once(text).text;
     EXPECT_EQ(store_once(first).text, first);
@@ -311,7 +440,7 @@ TEST(AppIni, AnUnclosedSectionDoesNotGrowTheFile) {
 }
 
 // The game's names are written as the game spells them, once, whatever case the file had.
-TEST(AppIni, NamesReadInAnotherCaseAreWrittenAsTheGameSpellsThem) {
+TEST(IniFile, NamesReadInAnotherCaseAreWrittenAsTheGameSpellsThem) {
     const Store s = store_once(
         "; mine\n[sec11]\n; the first world\nGLOBAL.MUNDO_01 = 110\nglobal.note = 7\n"
         "[Sec7]\nGlobal.Language = 4\n[other]\nKept = 2\n");
@@ -331,7 +460,55 @@ TEST(AppIni, NamesReadInAnotherCaseAreWrittenAsTheGameSpellsThem) {
     EXPECT_EQ(store_once(s.text).text, s.text);
 }
 
-TEST(AppIni, NumberText) {
+// Whatever kept the file from being read, and even once it reads again: what the game holds
+// then never goes over the progress that only the file has.
+TEST(IniFile, AFileThatCouldNotBeReadIsNeverStoredOver) {
+    auto memory = std::make_unique<MemoryFiles>();
+    MemoryFiles& files = *memory;
+    files.files["./data.ini"] = "[SEC11]\nglobal.mundo_01 = 110\n";
+    files.unreadable["./data.ini"] = "Input/output error";
+    IniFile ini("", std::move(memory));
+    ini.open("data.ini");
+    EXPECT_EQ(ini.read_real("SEC11", "global.mundo_01", -1), -1);
+    EXPECT_EQ(ini.read_error(), "Input/output error");
+    ini.write_real("SEC11", "global.mundo_01", 101);
+    EXPECT_FALSE(ini.close());
+    EXPECT_EQ(ini.error(), "not stored over, as it could not be read: Input/output error");
+
+    files.unreadable.clear();
+    ini.open("data.ini");
+    EXPECT_EQ(ini.read_real("SEC11", "global.mundo_01", -1), 110);
+    EXPECT_EQ(ini.read_error(), "Input/output error");
+    ini.write_real("SEC11", "global.mundo_01", 101);
+    EXPECT_FALSE(ini.close());
+    EXPECT_EQ(files.files["./data.ini"], "[SEC11]\nglobal.mundo_01 = 110\n");
+
+    // Another file of the folder is not held back by it.
+    ini.open("settings.ini");
+    EXPECT_EQ(ini.read_error(), "");
+    ini.write_real("sound", "volume", 50);
+    EXPECT_TRUE(ini.close()) << ini.error();
+}
+
+// A byte-order mark where two files were joined, at the start of any line: taken off, so the
+// header after it stays a header and its keys stay under it; the rest is stored as it was.
+TEST(IniFile, AByteOrderMarkIsTakenOffAnyLine) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string plain =
+        store_once(
+            "[SEC1]\nglobal.stage = 1\n\n[SEC11]\nglobal.mundo_01 = 110\n\n[OTHER]\nkept = 7\n")
+            .text;
+    for (const char* line : {"[SEC1]", "[SEC11]", "[OTHER]", "kept", "global.mundo_01"}) {
+        std::string joined = plain;
+        joined.insert(joined.find(line), bom + (line[0] == 'k' ? bom : ""));
+        const Store s = store_once(joined);
+        EXPECT_EQ(s.mundo_01, 110) << line;
+        EXPECT_EQ(s.other, 7) << line;
+        EXPECT_EQ(s.text, plain) << line;
+    }
+}
+
+TEST(IniFile, NumberText) {
     EXPECT_EQ(ini_number_text(101), "101");
     EXPECT_EQ(ini_number_text(-0.0), "0");
     EXPECT_EQ(ini_number_text(1.5), "1.5");

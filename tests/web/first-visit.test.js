@@ -1,0 +1,157 @@
+// A first visit that goes wrong in the ways a phone's browser can: a font file that does not
+// come, site data blocked (local storage throws, the tab lock is refused), the wasm lost; and
+// the page's own messages in the player's language. Each visit is a fresh browser profile.
+'use strict';
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert');
+const { launch, serve, pageDir, phone, gameReady } = require('./browser');
+
+describe('a first visit', () => {
+  let server, chromium;
+
+  before(async () => {
+    server = await serve(pageDir);
+    chromium = await launch();
+  });
+
+  after(async () => {
+    if (chromium) await chromium.close();
+    if (server) await server.close();
+  });
+
+  // A page of a profile of its own (no offline copy, no saved data), its console kept;
+  // `prepare(page)` runs before the page loads.
+  async function visit(prepare) {
+    const context = await chromium.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const said = [];
+    page.on('console', (m) => said.push(m.text()));
+    page.on('pageerror', (e) => said.push('page error: ' + e.message));
+    if (prepare) await prepare(page);
+    return { page, said, close: () => context.close() };
+  }
+
+  const trace = (page) => page.evaluate(() => window.sumfallTest.trace());
+  async function until(page, what, test, timeout = 15000) {
+    const start = Date.now();
+    for (;;) {
+      const t = await trace(page);
+      if (test(t)) return t;
+      if (Date.now() - start > timeout) assert.fail(`timed out waiting for ${what}; now on ${t.screen}`);
+      await new Promise((r) => setTimeout(r, 30));
+    }
+  }
+  async function tap(page, vx, vy) {
+    const { w, h } = await page.evaluate(() => ({ w: innerWidth, h: innerHeight }));
+    const scale = Math.min(w / 480, h / 800);
+    await page.touchscreen.tap((w - 480 * scale) / 2 + vx * scale, (h - 800 * scale) / 2 + vy * scale);
+  }
+  const faceLoaded = (page, family, weight) => page.evaluate((family, weight) =>
+    [...document.fonts].some((f) => f.family.replace(/"/g, '') === family && f.weight === weight && f.status === 'loaded'),
+  family, weight);
+  const message = async (page) => {
+    await page.waitForSelector('#message', { visible: true, timeout: 15000 });
+    return page.$eval('#message', (e) => ({ text: e.textContent, lang: e.lang }));
+  };
+
+  it('starts without a font file that does not come, and has it on the next visit', async () => {
+    const { page, said, close } = await visit(async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (r) => (r.url().endsWith('/fonts/Mplus1-Bold.woff2')
+        ? r.respond({ status: 404, body: 'not found' }) : r.continue()));
+    });
+    await page.goto(server.url + '?test=1&seed=3');
+    assert.strictEqual((await gameReady(page)).screen, 'menu');
+    assert.strictEqual(await page.$('#loading'), null, 'the loading screen is gone');
+    assert.strictEqual(await faceLoaded(page, 'M PLUS 1', '700'), false);
+    assert.strictEqual(await faceLoaded(page, 'M PLUS 1', '500'), true);
+    assert.ok(said.some((s) => /Mplus1-Bold\.woff2 did not load/.test(s)), said.join('\n'));
+    assert.ok(!said.some((s) => /could not start|page error/.test(s)), said.join('\n'));
+    // The next visit, with the file back, asks for it again.
+    await page.setRequestInterception(false);
+    page.removeAllListeners('request');
+    await page.reload();
+    await gameReady(page);
+    assert.strictEqual(await faceLoaded(page, 'M PLUS 1', '700'), true);
+    await close();
+  });
+
+  it('starts with site data blocked, keeps the visit\'s progress in memory and says why once', async () => {
+    const { page, said, close } = await visit((page) => page.evaluateOnNewDocument(() => {
+      // As a browser with site data blocked: both throw or reject with SecurityError.
+      Object.defineProperty(window, 'localStorage', {
+        get() { throw new DOMException('Access is denied for this document.', 'SecurityError'); },
+      });
+      navigator.locks.request = () => Promise.reject(new DOMException('The request was denied.', 'SecurityError'));
+      Object.defineProperty(Navigator.prototype, 'languages', { get: () => ['fr-FR', 'fr'] });
+    }));
+    await page.goto(server.url + '?test=1&seed=3');
+    const t = await gameReady(page);
+    assert.strictEqual(t.state.mundo_01, 101);
+    await tap(page, 160, 100);  // the Spanish flag, saved in memory
+    await until(page, 'Spanish', (t) => t.state.language === 1);
+    await page.keyboard.press('h');
+    await until(page, 'the exit dialog', (t) => t.entities.some((e) => e.kind === 'exit_game'));
+    await tap(page, 100, 450);  // "Yes"
+    // The page read the language the game saved this visit, over the browser's French.
+    const shown = await message(page);
+    assert.match(shown.text, /Gracias por jugar a Sumfall/);
+    assert.strictEqual(shown.lang, 'es');
+    const notes = said.filter((s) => /keeps no data/.test(s));
+    assert.strictEqual(notes.length, 1, said.join('\n'));
+    assert.match(notes[0], /SecurityError/);
+    assert.ok(!said.some((s) => /cannot save|page error/.test(s)), said.join('\n'));
+    await close();
+  });
+
+  it('says it cannot start in the browser\'s language when the game itself is lost', async () => {
+    const { page, close } = await visit(async (page) => {
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(Navigator.prototype, 'languages', { get: () => ['de-AT', 'en'] });
+      });
+      await page.setRequestInterception(true);
+      page.on('request', (r) => (r.url().endsWith('/sumfall.wasm')
+        ? r.respond({ status: 404, body: 'not found' }) : r.continue()));
+    });
+    await page.goto(server.url + '?test=1&seed=3');
+    const shown = await message(page);
+    assert.match(shown.text, /^Sumfall konnte nicht starten: ./);
+    assert.strictEqual(shown.lang, 'de');
+    assert.strictEqual(await page.$('#loading'), null);
+    await close();
+  });
+
+  it('shows its name and a moving bar until the first frame', async () => {
+    let release;
+    const held = new Promise((r) => { release = r; });
+    const { page, close } = await visit(async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', async (r) => {
+        if (r.url().endsWith('/assets/sprites.json')) await held;
+        r.continue();
+      });
+    });
+    await page.goto(server.url + '?test=1&seed=3', { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => Number(document.querySelector('#loading [role=progressbar]').getAttribute('aria-valuenow')) > 0);
+    const screen = await page.$eval('#loading', (e) => ({ text: e.textContent, colour: getComputedStyle(e).color, background: getComputedStyle(e).backgroundImage }));
+    assert.strictEqual(screen.text, 'Sumfall');
+    assert.strictEqual(screen.colour, 'rgb(255, 255, 255)');
+    assert.match(screen.background, /rgb\(20, 27, 51\).*rgb\(34, 48, 90\)/);
+    release();
+    await gameReady(page);
+    assert.strictEqual(await page.$('#loading'), null);
+    await close();
+  });
+
+  it('sends the key and pointer codes the game has for them', async () => {
+    const { page, close } = await visit();
+    await page.goto(server.url + '?test=1&seed=3');
+    await gameReady(page);
+    const pairs = await page.evaluate(() => ['keys', 'pointer'].flatMap((table) =>
+      Object.entries(window.sumfallTest.codes()[table]).map(([name, code]) => [table, name, code, window.sumfallTest.gameCode(table, name)])));
+    assert.ok(pairs.length >= 9);
+    for (const [table, name, page, game] of pairs) assert.strictEqual(page, game, `${table} ${name}`);
+    await close();
+  });
+});
