@@ -19,7 +19,7 @@ async function fetchOfBuild(url, sha256) {
     const response = await fetch(url, { cache });
     if (!response.ok) continue;
     const body = await response.clone().arrayBuffer();
-    if (hex(await crypto.subtle.digest('SHA-256', body)) === sha256) return response;
+    if (hex(await self.crypto.subtle.digest('SHA-256', body)) === sha256) return response;
   }
   throw new Error(`${url}: the host has not this build's file`);
 }
