@@ -349,6 +349,12 @@
 
   const host = {
     begin(cw, ch, left, top, width, height) {
+      // A new canvas size is a new scale: the rasters of the old one go, as the desktop's do.
+      const shown = picture.shown;
+      if (shown && (shown.width !== width || shown.height !== height)) {
+        sprites.rasters.clear();
+        textRasters.clear();
+      }
       picture.frame = { cw, ch, left, top, width, height, ops: [] };
     },
     sprite(name, frame, rw, rh, x, y, w, h, angle, cx, cy, flipX, flipY, alpha, tint) {
