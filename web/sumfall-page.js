@@ -128,6 +128,19 @@
     sprites.frames = pack.frames;
   }
 
+  // A surface to draw a raster on, and what turns it into the picture kept: an ImageBitmap
+  // where offscreen canvases draw in 2D (the browser draws from it without first taking a copy
+  // of a canvas), else the canvas itself.
+  function rasterSurface(w, h, willRead) {
+    const offscreen = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h) : null;
+    const c2d = offscreen && offscreen.getContext('2d', { willReadFrequently: willRead });
+    if (c2d) return [c2d, () => offscreen.transferToImageBitmap()];
+    const canvas = document.createElement('canvas');
+    canvas.width = w;
+    canvas.height = h;
+    return [canvas.getContext('2d', { willReadFrequently: willRead }), () => canvas];
+  }
+
   // The frame at rw x rh device pixels, tinted by multiplying its colours (as the desktop's
   // colour mod does); null for a frame the pack lacks, said once.
   function rasterOf(name, frame, rw, rh, tint) {
@@ -143,13 +156,7 @@
       }
       return null;
     }
-    // Made on an offscreen canvas and kept as an ImageBitmap, which the browser draws from
-    // without taking a copy of a canvas first.
-    const offscreen = typeof OffscreenCanvas === 'function';
-    raster = offscreen ? new OffscreenCanvas(rw, rh) : document.createElement('canvas');
-    raster.width = rw;
-    raster.height = rh;
-    const c = raster.getContext('2d', { willReadFrequently: tint !== 0xffffff });
+    const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
     c.drawImage(sprites.atlas, place[0], place[1], place[2], place[3], 0, 0, rw, rh);
     if (tint !== 0xffffff) {
       const pixels = c.getImageData(0, 0, rw, rh);
@@ -162,8 +169,8 @@
       }
       c.putImageData(pixels, 0, 0);
     }
-    if (offscreen) raster = raster.transferToImageBitmap();
-    // A raster of every size a resize passed would pile up: the bound drops the oldest.
+    raster = done();
+    // A sprite that grows or shrinks makes a raster a step: the bound drops the oldest.
     if (sprites.rasters.size >= 1024) sprites.rasters.delete(sprites.rasters.keys().next().value);
     sprites.rasters.set(rasterKey, raster);
     return raster;
@@ -233,11 +240,7 @@
     let width = 0;
     for (const line of lines) width = Math.max(width, textWidth(font, line));
     const w = Math.ceil(width + size), h = Math.ceil((lines.length - 1) * step + 2 * size);
-    const offscreen = typeof OffscreenCanvas === 'function';
-    let image = offscreen ? new OffscreenCanvas(w, h) : document.createElement('canvas');
-    image.width = w;
-    image.height = h;
-    const c = image.getContext('2d');
+    const [c, done] = rasterSurface(w, h, false);
     c.fillStyle = style;
     c.font = font;
     c.textAlign = 'center';
@@ -247,8 +250,7 @@
       c.fillText(line, w / 2, lineY);
       lineY += step;
     }
-    if (offscreen) image = image.transferToImageBitmap();
-    raster = { image, w, h };
+    raster = { image: done(), w, h };
     if (textRasters.size >= 1024) textRasters.delete(textRasters.keys().next().value);
     textRasters.set(key, raster);
     return raster;
