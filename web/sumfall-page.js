@@ -17,7 +17,6 @@
 
   let game = null;  // the wasm module
   let page = 0;     // the wasm's Page
-  const images = new Map();
 
   // --- storage: the browser's local storage, or memory for the visit where it is refused ----
   // With site data blocked, touching localStorage throws (SecurityError): the game then starts
@@ -111,25 +110,226 @@
     if (audio.context && audio.context.state === 'suspended' && !document.hidden) audio.context.resume().catch(() => {});
   }
 
-  // --- what the wasm calls (src/platform/web/library.js) ----------------------------------
-  function imageOf(name, frame) {
-    const key = name + '_' + frame;
-    let entry = images.get(key);
-    if (!entry) {
-      const img = new Image();
-      entry = { img, ready: false, failed: false };
-      img.onload = () => { entry.ready = true; if (page) game._page_image_loaded(page); };
-      img.onerror = () => { entry.failed = true; console.error('sumfall: missing sprite image assets/sprites/' + key + '.svg'); };
-      img.src = 'assets/sprites/' + key + '.svg';
-      images.set(key, entry);
+  // --- sprites: every frame's SVG in one atlas picture, rasterised once per drawn size -------
+  // The pack (assets/sprites.json, written by the build) holds the manifest, which the wasm
+  // reads, the atlas and each frame's place in it under "name_frame".
+  const sprites = { atlas: null, frames: {}, rasters: new Map(), told: new Set() };
+
+  async function loadSprites(pack) {
+    const img = new Image();
+    img.src = URL.createObjectURL(new Blob([pack.atlas], { type: 'image/svg+xml' }));
+    try {
+      await img.decode();
+    } catch (e) {
+      console.error('sumfall: the sprite atlas cannot be read; sprites are left out of the picture');
+      return;
     }
-    return entry;
+    sprites.atlas = img;
+    sprites.frames = pack.frames;
   }
 
-  const host = {
-    begin(cw, ch, left, top, width, height) {
+  // A surface to draw a raster on, and what turns it into the picture kept: an ImageBitmap
+  // where offscreen canvases draw in 2D (the browser draws from it without first taking a copy
+  // of a canvas), else the canvas itself.
+  function rasterSurface(w, h, willRead) {
+    const offscreen = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h) : null;
+    const c2d = offscreen && offscreen.getContext('2d', { willReadFrequently: willRead });
+    if (c2d) return [c2d, () => offscreen.transferToImageBitmap()];
+    const canvas = document.createElement('canvas');
+    canvas.width = w;
+    canvas.height = h;
+    return [canvas.getContext('2d', { willReadFrequently: willRead }), () => canvas];
+  }
+
+  // The frame at rw x rh device pixels, tinted by multiplying its colours (as the desktop's
+  // colour mod does); null for a frame the pack lacks, said once.
+  function rasterOf(name, frame, rw, rh, tint) {
+    const key = name + '_' + frame;
+    const rasterKey = key + '@' + rw + 'x' + rh + '*' + tint;
+    let raster = sprites.rasters.get(rasterKey);
+    if (raster !== undefined) return raster;
+    const place = sprites.atlas && Object.prototype.hasOwnProperty.call(sprites.frames, key) ? sprites.frames[key] : null;
+    if (!place) {
+      if (!sprites.told.has(key)) {
+        sprites.told.add(key);
+        console.error('sumfall: missing sprite image ' + key + '.svg; it is left out of the picture');
+      }
+      return null;
+    }
+    const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
+    c.drawImage(sprites.atlas, place[0], place[1], place[2], place[3], 0, 0, rw, rh);
+    if (tint !== 0xffffff) {
+      const pixels = c.getImageData(0, 0, rw, rh);
+      const d = pixels.data;
+      const r = (tint >> 16) & 255, g = (tint >> 8) & 255, b = tint & 255;
+      for (let i = 0; i < d.length; i += 4) {
+        d[i] = d[i] * r / 255;
+        d[i + 1] = d[i + 1] * g / 255;
+        d[i + 2] = d[i + 2] * b / 255;
+      }
+      c.putImageData(pixels, 0, 0);
+    }
+    raster = done();
+    // A sprite that grows or shrinks makes a raster a step: the bound drops the oldest.
+    if (sprites.rasters.size >= 1024) sprites.rasters.delete(sprites.rasters.keys().next().value);
+    sprites.rasters.set(rasterKey, raster);
+    return raster;
+  }
+
+  // --- the picture: only what changed since the last one is painted again ----------------------
+  // A frame's ops are kept, each with the box it covers in device pixels; the next frame paints,
+  // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
+  // canvas is left as it was everywhere else.
+  const picture = { shown: null, frame: null, full: true, paints: 0 };
+  const TEXT_STEP = 1.17;  // line height of a text, in font sizes
+  const textWidths = new Map();
+
+  function textWidth(font, line) {
+    const key = font + '\u001f' + line;
+    let w = textWidths.get(key);
+    if (w === undefined) {
+      ctx.font = font;
+      w = ctx.measureText(line).width;
+      if (textWidths.size >= 2048) textWidths.clear();
+      textWidths.set(key, w);
+    }
+    return w;
+  }
+
+  // The pixels a turned box covers, with a pixel to spare for smoothing.
+  function turnedBox(x, y, w, h, cx, cy, angle) {
+    if (!angle) return [x - 1, y - 1, x + w + 1, y + h + 1];
+    const a = -angle * Math.PI / 180, cos = Math.cos(a), sin = Math.sin(a);
+    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+    for (const [u, v] of [[0, 0], [w, 0], [0, h], [w, h]]) {
+      const px = x + cx + (u - cx) * cos - (v - cy) * sin;
+      const py = y + cy + (u - cx) * sin + (v - cy) * cos;
+      x0 = Math.min(x0, px); y0 = Math.min(y0, py); x1 = Math.max(x1, px); y1 = Math.max(y1, py);
+    }
+    return [x0 - 2, y0 - 2, x1 + 2, y1 + 2];
+  }
+
+  function drawSprite(op) {
+    const [, raster, alpha, x, y, w, h, angle, cx, cy, flipX, flipY] = op;
+    ctx.globalAlpha = alpha;
+    if (!angle && !flipX && !flipY) {
+      ctx.drawImage(raster, x, y, w, h);
+    } else {
+      // Flipped inside the box, then turned about (cx, cy); our angles turn counterclockwise.
+      const a = -angle * Math.PI / 180, cos = Math.cos(a), sin = Math.sin(a);
+      const fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
+      const ox = x + cx - (cos * cx - sin * cy), oy = y + cy - (sin * cx + cos * cy);
+      ctx.setTransform(cos * fx, sin * fx, -sin * fy, cos * fy,
+        ox + (flipX ? cos * w : 0) - (flipY ? sin * h : 0),
+        oy + (flipX ? sin * w : 0) + (flipY ? cos * h : 0));
+      ctx.drawImage(raster, 0, 0, w, h);
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.globalAlpha = 1;
+    }
+    ctx.globalAlpha = 1;
+  }
+
+  // A text drawn once into a raster of its own, as the desktop's painter keeps its texts: lines
+  // centred on the raster's middle, with half a size to spare around them for the glyphs.
+  const textRasters = new Map();
+  function textRaster(text, font, size, style) {
+    const key = font + '\u001f' + style + '\u001f' + text;
+    let raster = textRasters.get(key);
+    if (raster) return raster;
+    const lines = text.split('\n');
+    const step = Math.round(size * TEXT_STEP);
+    let width = 0;
+    for (const line of lines) width = Math.max(width, textWidth(font, line));
+    const w = Math.ceil(width + size), h = Math.ceil((lines.length - 1) * step + 2 * size);
+    const [c, done] = rasterSurface(w, h, false);
+    c.fillStyle = style;
+    c.font = font;
+    c.textAlign = 'center';
+    c.textBaseline = 'middle';
+    let lineY = h / 2 - (lines.length - 1) * step / 2;
+    for (const line of lines) {
+      c.fillText(line, w / 2, lineY);
+      lineY += step;
+    }
+    raster = { image: done(), w, h };
+    if (textRasters.size >= 1024) textRasters.delete(textRasters.keys().next().value);
+    textRasters.set(key, raster);
+    return raster;
+  }
+
+  function drawText(op) {
+    const [, raster, x, y, alpha] = op;
+    ctx.globalAlpha = alpha;
+    ctx.drawImage(raster.image, x, y);
+    ctx.globalAlpha = 1;
+  }
+
+  function drawRect(op) {
+    const [, x, y, w, h, style, alpha] = op;
+    ctx.globalAlpha = alpha;
+    ctx.fillStyle = style;
+    ctx.fillRect(x, y, w, h);
+    ctx.globalAlpha = 1;
+  }
+
+  const DRAW = { s: drawSprite, t: drawText, r: drawRect };
+
+  // A face that came late: the texts are drawn anew in it, and the whole picture with them.
+  function facesChanged() {
+    textRasters.clear();
+    textWidths.clear();
+    picture.full = true;
+  }
+
+  function sameOp(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length - 1; ++i) if (a[i] !== b[i]) return false;  // the box follows
+    return true;
+  }
+
+  // Boxes that meet or nearly meet are merged: fewer, larger clips paint faster.
+  function addBox(boxes, box) {
+    let b = [Math.floor(box[0]), Math.floor(box[1]), Math.ceil(box[2]), Math.ceil(box[3])];
+    for (let i = 0; i < boxes.length;) {
+      const o = boxes[i];
+      if (o[0] <= b[2] + 8 && b[0] <= o[2] + 8 && o[1] <= b[3] + 8 && b[1] <= o[3] + 8) {
+        b = [Math.min(o[0], b[0]), Math.min(o[1], b[1]), Math.max(o[2], b[2]), Math.max(o[3], b[3])];
+        boxes.splice(i, 1);
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    boxes.push(b);
+  }
+
+  function meets(box, boxes) {
+    for (const b of boxes) if (box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3]) return true;
+    return false;
+  }
+
+  function paint(frame) {
+    const { cw, ch, left, top, width, height, ops } = frame;
+    const shown = picture.shown;
+    const whole = picture.full || !shown || shown.cw !== cw || shown.ch !== ch || shown.left !== left ||
+      shown.top !== top || shown.width !== width || shown.height !== height;
+    const view = [left, top, left + width, top + height];
+    let boxes = [view];
+    if (!whole) {
+      boxes = [];
+      const n = Math.max(ops.length, shown.ops.length);
+      for (let i = 0; i < n; ++i) {
+        const now = ops[i], was = shown.ops[i];
+        if (now && was && sameOp(now, was)) continue;
+        if (now) addBox(boxes, now[now.length - 1]);
+        if (was) addBox(boxes, was[was.length - 1]);
+      }
+      boxes = boxes.map((b) => [Math.max(b[0], view[0]), Math.max(b[1], view[1]), Math.min(b[2], view[2]), Math.min(b[3], view[3])])
+        .filter((b) => b[0] < b[2] && b[1] < b[3]);
+      if (!boxes.length) return;
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    if (whole) {
       // The bands around the view in the game's background; each pixel is filled once, as
       // every pixel filled twice costs a phone's battery.
       ctx.fillStyle = '#141b33';
@@ -137,51 +337,55 @@
       ctx.fillRect(0, top + height, cw, ch - top - height);
       ctx.fillRect(0, top, left, height);
       ctx.fillRect(left + width, top, cw - left - width, height);
-      ctx.fillStyle = '#141b33';
-      ctx.fillRect(left, top, width, height);
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(left, top, width, height);
-      ctx.clip();
+    }
+    ctx.save();
+    ctx.beginPath();
+    for (const b of boxes) ctx.rect(b[0], b[1], b[2] - b[0], b[3] - b[1]);
+    ctx.clip();
+    ctx.fillStyle = '#141b33';
+    for (const b of boxes) ctx.fillRect(b[0], b[1], b[2] - b[0], b[3] - b[1]);
+    for (const op of ops) if (whole || meets(op[op.length - 1], boxes)) DRAW[op[0]](op);
+    ctx.restore();
+    picture.full = false;
+  }
+
+  const host = {
+    begin(cw, ch, left, top, width, height) {
+      // A new canvas size is a new scale: the rasters of the old one go, as the desktop's do.
+      const shown = picture.shown;
+      if (shown && (shown.width !== width || shown.height !== height)) {
+        sprites.rasters.clear();
+        textRasters.clear();
+      }
+      picture.frame = { cw, ch, left, top, width, height, ops: [] };
     },
-    sprite(name, frame, x, y, w, h, angle, cx, cy, flipX, flipY, alpha) {
-      const entry = imageOf(name, frame);
-      if (entry.failed) return true;  // said once; painting again would not bring it
-      if (!entry.ready) return false;
-      ctx.save();
-      ctx.globalAlpha = alpha;
-      // The origin (cx, cy inside the box) stays put; our angles turn counterclockwise.
-      ctx.translate(x + cx, y + cy);
-      if (angle) ctx.rotate(-angle * Math.PI / 180);
-      ctx.translate(-cx, -cy);
-      if (flipX) { ctx.translate(w, 0); ctx.scale(-1, 1); }
-      if (flipY) { ctx.translate(0, h); ctx.scale(1, -1); }
-      ctx.drawImage(entry.img, 0, 0, w, h);
-      ctx.restore();
+    sprite(name, frame, rw, rh, x, y, w, h, angle, cx, cy, flipX, flipY, alpha, tint) {
+      const raster = rasterOf(name, frame, rw, rh, tint);
+      if (!raster) return true;  // said once; painting again would not bring it
+      // Whole pixels, as the desktop's painter draws: an unturned sprite is then a plain copy.
+      x = Math.round(x); y = Math.round(y); w = Math.round(w); h = Math.round(h);
+      cx = Math.round(cx); cy = Math.round(cy);
+      picture.frame.ops.push(['s', raster, alpha, x, y, w, h, angle, cx, cy, flipX, flipY,
+        turnedBox(x, y, w, h, cx, cy, angle)]);
       return true;
     },
     text(text, family, weight, size, x, y, r, g, b, alpha) {
-      ctx.globalAlpha = alpha;
-      ctx.fillStyle = `rgb(${r},${g},${b})`;
-      ctx.font = `${weight} ${size}px "${family}", "DejaVu Sans", sans-serif`;
-      ctx.textAlign = 'center';
-      ctx.textBaseline = 'middle';
-      const lines = text.split('\n');
-      const step = Math.round(size * 1.17);
-      let lineY = y - (lines.length - 1) * step / 2;
-      for (const line of lines) {
-        ctx.fillText(line, x, lineY);
-        lineY += step;
-      }
-      ctx.globalAlpha = 1;
+      const font = `${weight} ${size}px "${family}", "DejaVu Sans", sans-serif`;
+      const raster = textRaster(text, font, size, `rgb(${r},${g},${b})`);
+      // Whole pixels, centred on (x, y), as the desktop's painter places its texts.
+      const left = Math.round(x - raster.w / 2), top = Math.round(y - raster.h / 2);
+      picture.frame.ops.push(['t', raster, left, top, alpha, [left, top, left + raster.w, top + raster.h]]);
     },
     rect(x, y, w, h, r, g, b, alpha) {
-      ctx.globalAlpha = alpha;
-      ctx.fillStyle = `rgb(${r},${g},${b})`;
-      ctx.fillRect(x, y, w, h);
-      ctx.globalAlpha = 1;
+      picture.frame.ops.push(['r', x, y, w, h, `rgb(${r},${g},${b})`, alpha, [x - 1, y - 1, x + w + 1, y + h + 1]]);
     },
-    end() { ctx.restore(); },
+    end() {
+      const frame = picture.frame;
+      picture.frame = null;
+      picture.paints++;
+      paint(frame);
+      picture.shown = frame;
+    },
 
     storageGet(key) {
       if (storage.memory) return storage.memory.has(key) ? storage.memory.get(key) : null;
@@ -244,7 +448,10 @@
     const h = Math.max(1, Math.round(rect.height * ratio));
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
-    if (page) game._page_resize(page, w, h, rect.width / w);
+    if (page) {
+      game._page_resize(page, w, h, rect.width / w);
+      wake();
+    }
   }
 
   // --- input ---------------------------------------------------------------------------------
@@ -257,6 +464,7 @@
     const x = (event.clientX - rect.left) * canvas.width / Math.max(1, rect.width);
     const y = (event.clientY - rect.top) * canvas.height / Math.max(1, rect.height);
     game._page_pointer(page, kind, x, y);
+    wake();
   }
 
   // The browser's Back lands on an entry kept under the game's own, so it can be the
@@ -312,24 +520,36 @@
       startAudio();
       keepHistoryEntry();
       if (!e.repeat) game._page_key(page, key, 1);
+      wake();
     });
     window.addEventListener('keyup', (e) => {
       const key = keyOf(e);
       if (key === undefined) return;
       e.preventDefault();
       game._page_key(page, key, 0);
+      wake();
     });
     window.addEventListener('popstate', () => {
       // Back left the game's entry: put it back and tell the game.
       history.pushState({ sumfall: true }, '');
       game._page_key(page, KEYS.Escape, 1);
       game._page_key(page, KEYS.Escape, 0);
+      wake();
     });
 
-    const network = () => game._page_online(page, navigator.onLine ? 1 : 0);
+    const network = () => {
+      game._page_online(page, navigator.onLine ? 1 : 0);
+      wake();
+    };
     window.addEventListener('online', network);
     window.addEventListener('offline', network);
     network();
+
+    // A canvas whose pixels the browser dropped (memory pressure) is painted whole again.
+    canvas.addEventListener('contextrestored', () => {
+      picture.full = true;
+      game._page_image_loaded(page);
+    });
 
     window.addEventListener('resize', resize);
     window.addEventListener('orientationchange', resize);
@@ -338,36 +558,70 @@
   }
 
   // --- the frame loop: requestAnimationFrame, fixed 60 Hz steps inside the wasm -------------
+  // A picture that has not changed for half a second lets the display's frames go: the game
+  // then steps on a timer (three steps a tick) and nothing is drawn, until a tick paints or the
+  // player touches or types, which bring the animation frames back.
   let loop = 0;  // the pending animation frame; -1 once the game has stopped for good
-  const counts = { animationFrames: 0, steps: 0 };
+  let idle = 0;  // the pending timer while the picture is still
+  let stillFrames = 0;
+  const STILL_FRAMES = 30, IDLE_TICK_MS = 1000 / 20;
+  const counts = { animationFrames: 0, steps: 0, idleTicks: 0 };
 
-  function frame(now) {
-    loop = requestAnimationFrame(frame);
-    counts.animationFrames++;
+  // One call into the game; false once it has stopped for good.
+  function advance(now) {
     try {
       counts.steps += game._page_frame(page, now);
     } catch (e) {
-      cancelAnimationFrame(loop);
       loop = -1;  // never again: the game's state can no longer be trusted
       console.error(e);
       say('stopped', 'play_again');
-      return;
+      return false;
     }
+    if (game._page_ended(page)) {
+      // A page cannot close its own tab: the player's exit ends on a still screen.
+      loop = -1;
+      say('thanks', 'play_again');
+      return false;
+    }
+    return true;
+  }
+
+  function frame(now) {
+    loop = 0;
+    counts.animationFrames++;
+    const paints = picture.paints;
+    const going = advance(now);
     if (counts.animationFrames === 1) {
       performance.mark('sumfall-first-frame');
       const loading = document.getElementById('loading');
       if (loading) loading.remove();
     }
-    if (game._page_ended(page)) {
-      // A page cannot close its own tab: the player's exit ends on a still screen.
-      cancelAnimationFrame(loop);
-      loop = -1;
-      say('thanks', 'play_again');
-    }
+    if (!going) return;
+    stillFrames = picture.paints === paints ? stillFrames + 1 : 0;
+    if (stillFrames >= STILL_FRAMES) idle = setTimeout(idleTick, IDLE_TICK_MS);
+    else loop = requestAnimationFrame(frame);
+  }
+
+  function idleTick() {
+    idle = 0;
+    counts.idleTicks++;
+    const paints = picture.paints;
+    if (!advance(performance.now())) return;
+    if (picture.paints !== paints) wake();
+    else idle = setTimeout(idleTick, IDLE_TICK_MS);
+  }
+
+  // Back to the display's frames, at once.
+  function wake() {
+    if (!idle) return;
+    clearTimeout(idle);
+    idle = 0;
+    stillFrames = 0;
+    loop = requestAnimationFrame(frame);
   }
 
   function run() {
-    if (!loop && !document.hidden && !game._page_ended(page)) loop = requestAnimationFrame(frame);
+    if (!loop && !idle && !document.hidden && !game._page_ended(page)) loop = requestAnimationFrame(frame);
   }
 
   // A hidden tab stops the loop and the sound; it goes on where it was when shown again.
@@ -377,6 +631,11 @@
         cancelAnimationFrame(loop);
         loop = 0;
       }
+      if (idle) {
+        clearTimeout(idle);
+        idle = 0;
+      }
+      stillFrames = 0;
       game._page_pause(page);
       if (audio.context && audio.context.state === 'running') audio.context.suspend().catch(() => {});
     } else {
@@ -428,6 +687,7 @@
       const face = new FontFace(family, `url(${file})`, { weight: String(weight) });
       return face.load().then(() => {
         document.fonts.add(face);
+        facesChanged();
         if (page) game._page_image_loaded(page);
       }, (e) => {
         console.warn('sumfall: the face ' + file + ' did not load (' + (e && e.message) +
@@ -447,32 +707,26 @@
       return;
     }
     const fonts = loadFonts();
-    const [module, manifest] = await Promise.all([
+    const [module, pack] = await Promise.all([
       createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }).then((m) => {
         loaded();
         return m;
       }),
-      fetch('assets/sprites.txt').then((r) => {
-        if (!r.ok) throw new Error('assets/sprites.txt: ' + r.status);
+      // Every sprite before the first frame, so no picture shows with holes in it; the atlas
+      // is read while the wasm compiles.
+      fetch('assets/sprites.json').then((r) => {
+        if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
+        return r.json();
+      }).then((p) => loadSprites(p).then(() => {
         loaded();
-        return r.text();
-      }),
+        return p;
+      })),
     ]);
     // The faces are waited for a while, so the first frame's texts are the right ones; a slow
     // one does not hold the game back.
     await Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))]);
     game = module;
-    // Every sprite before the first frame, so no picture shows with holes in it.
-    const loads = [];
-    for (const line of manifest.split('\n')) {
-      const [name, frames] = line.replace(/#.*/, '').trim().split(/\s+/);
-      for (let f = 0; name && f < Number(frames); ++f) {
-        const entry = imageOf(name, f);
-        loadingDone.total++;
-        loads.push(entry.img.decode().catch(() => {}).then(loaded));
-      }
-    }
-    await Promise.all(loads);
+    const manifest = pack.manifest;
     const text = game.lengthBytesUTF8(manifest) + 1;
     const ptr = game._malloc(text);
     game.stringToUTF8(manifest, ptr, text);
@@ -498,6 +752,20 @@
             game._free(ptr);
           }
         },
+        // The pixels that differ between the canvas as painted bit by bit and the same picture
+        // painted whole.
+        partialPaintErrors: () => {
+          if (!picture.shown) return 0;
+          const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+          picture.full = true;
+          paint(picture.shown);
+          const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+          let errors = 0;
+          for (let i = 0; i < before.length; i += 4) {
+            if (before[i] !== after[i] || before[i + 1] !== after[i + 1] || before[i + 2] !== after[i + 2]) ++errors;
+          }
+          return errors;
+        },
       };
     }
     run();
@@ -509,10 +777,13 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sumfall: no offline copy: ' + e));
+  // The offline copy is made once the game runs, from what the page has fetched by then.
+  function keepOfflineCopy() {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sumfall: no offline copy: ' + e));
+    }
   }
-  start().catch((e) => {
+  start().then(keepOfflineCopy, (e) => {
     console.error(e);
     say('cannot_start', null, e && e.message ? e.message : String(e));
   });

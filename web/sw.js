@@ -5,28 +5,34 @@
 // waits until no tab runs the old build, so a page never mixes the files of two builds.
 'use strict';
 const CACHE = 'sumfall-dev';
-const CORE = ['./', 'index.html', 'page-tables.js', 'sumfall.js', 'sumfall.wasm', 'sumfall-page.js',
-  'manifest.webmanifest', 'icon.svg', 'assets/sprites.txt', 'fonts/DejaVuSans.woff2',
-  'fonts/DejaVuSans-Bold.woff2', 'fonts/Mplus1-Medium.woff2', 'fonts/Mplus1-Bold.woff2'];
+// Each page file and its SHA-256, written by the build from its own files.
+const FILES = {};
 
-// Every sprite image the manifest names: "name frames ..." a line, frame f in name_f.svg.
-function spriteFiles(manifest) {
-  const files = [];
-  for (const line of manifest.split('\n')) {
-    const [name, frames] = line.replace(/#.*/, '').trim().split(/\s+/);
-    for (let f = 0; name && f < Number(frames); ++f) files.push(`assets/sprites/${name}_${f}.svg`);
+const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
+
+// The page registers this worker once it has fetched its files, so the browser's own cache
+// has them: taken from there, nothing is fetched twice. A copy there that is not this build's
+// (by its hash) is fetched afresh; a file the host no longer has as built fails the install,
+// and the next visit tries again.
+async function fetchOfBuild(url, sha256) {
+  for (const cache of ['force-cache', 'reload']) {
+    const response = await fetch(url, { cache });
+    if (!response.ok) continue;
+    const body = await response.clone().arrayBuffer();
+    if (hex(await self.crypto.subtle.digest('SHA-256', body)) === sha256) return response;
   }
-  return files;
+  throw new Error(`${url}: the host has not this build's file`);
 }
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    // Fetched past the browser's own HTTP cache, so a new build never stores an old file.
-    const fresh = (files) => files.map((url) => new Request(url, { cache: 'reload' }));
     const cache = await caches.open(CACHE);
-    await cache.addAll(fresh(CORE));
-    const manifest = await (await cache.match('assets/sprites.txt')).text();
-    await cache.addAll(fresh(spriteFiles(manifest)));
+    await Promise.all(Object.entries(FILES).map(async ([url, sha256]) => {
+      const response = await fetchOfBuild(url, sha256);
+      await cache.put(url, response.clone());
+      // The page's own address is its index.html.
+      if (url === 'index.html') await cache.put('./', response);
+    }));
   })());
 });
 

@@ -85,7 +85,7 @@ public:
     // go into the coming frame's input, or wait for a later frame as the desktop's do.
     void pointer(platform::PointerKind kind, double x_px, double y_px) {
         using platform::PointerKind;
-        const web::Geometry g = web::Geometry::fit(canvas_w_, canvas_h_);
+        const platform::Geometry g = platform::Geometry::fit(canvas_w_, canvas_h_);
         const platform::PointerAction a{kind, (x_px - g.left) / g.scale, (y_px - g.top) / g.scale,
                                         y_px * css_per_px_};
         // Strict press / release turns: a second finger or a stray release changes nothing.
@@ -122,7 +122,7 @@ private:
             (k.down ? input_.key_pressed : input_.key_released)[k.key] = true;
             key_queue_.pop_front();
         }
-        input_.window_scale = web::Geometry::fit(canvas_w_, canvas_h_).scale * css_per_px_;
+        input_.window_scale = platform::Geometry::fit(canvas_w_, canvas_h_).scale * css_per_px_;
         rt::InputFrame frame = input_;
         pointer_frames_.start_frame(input_);
         input_.key_pressed.fill(false);
@@ -163,7 +163,7 @@ private:
     std::unique_ptr<Game> game_;
     unsigned long frame_ = 0;
     web::FixedSteps pacing_;
-    int canvas_w_ = web::view_width, canvas_h_ = web::view_height;
+    int canvas_w_ = platform::view_width, canvas_h_ = platform::view_height;
     double css_per_px_ = 1;
     rt::InputFrame input_;  // the coming frame's
     bool down_ = false;

@@ -2,13 +2,15 @@
 // prompt and the press feedback of buttons.
 #pragma once
 
+#include "platform/view.hpp"
 #include "state/game.hpp"
 
 namespace sumfall {
 
-// The view, in content units: portrait, its centre where centred texts and backgrounds stand.
-inline constexpr double view_width = 480;
-inline constexpr double view_height = 800;
+// The view, in content units (its size is the painters' too): portrait, its centre where
+// centred texts and backgrounds stand.
+inline constexpr double view_width = platform::view_width;
+inline constexpr double view_height = platform::view_height;
 inline constexpr double view_centre_x = view_width / 2;
 inline constexpr double view_centre_y = view_height / 2;
 

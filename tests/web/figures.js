@@ -1,29 +1,50 @@
-// Figures of the page in Debian's chromium on a phone, printed, not asserted (the machine is
-// shared, so times are compared side by side within one run):
-//  - the gzipped size of everything the page loads, fonts included;
+// Figures of the page in Debian's chromium on a phone (no GPU), printed, not asserted: the
+// machine is shared, so each figure stands beside a floor measured in the same run.
+//  - a first visit: the requests the host answers until the offline copy is made, the bytes
+//    it sends (precompressed, as a host serves them), and the gzipped size of all the page loads;
 //  - navigation to the first painted frame, beside an empty page's first paint;
-//  - CPU time per second of play, on the title and on a full board.
-// Usage: node tests/web/figures.js
+//  - main-thread time per second on the title, with blocks falling, on a still board, beside
+//    an empty page that runs an animation frame loop.
+// Usage: node tests/web/figures.js   (the page from build/web, or $SUMFALL_WEB_BUILD)
 'use strict';
+const fs = require('fs');
+const path = require('path');
 const zlib = require('zlib');
 const { launch, serve, pageDir, gameReady } = require('./browser');
 
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function loadedBytes(browser, url) {
-  const page = await browser.newPage();
+// The empty pages beside the game's, served from a folder of their own.
+const floorDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'sumfall-floor-'));
+fs.writeFileSync(path.join(floorDir, 'empty.html'),
+  '<!doctype html><meta charset="utf-8"><title>empty</title><body style="background:#000"><p style="color:#fff">.</p>');
+fs.writeFileSync(path.join(floorDir, 'loop.html'),
+  '<!doctype html><meta charset="utf-8"><title>loop</title><body style="background:#000">' +
+  '<script>window.sumfallTest={trace:()=>({frame:1})};(function f(){requestAnimationFrame(f)})()</script>');
+
+// A first visit in a fresh profile, until the service worker holds the offline copy.
+async function firstVisit(browser, server) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   const sizes = new Map();
   page.on('response', async (response) => {
+    if (!response.url().startsWith(server.url)) return;  // a blob: picture the page made itself
     try {
       const body = await response.buffer();
       sizes.set(response.url(), { raw: body.length, gz: zlib.gzipSync(body, { level: 9 }).length });
     } catch (e) { /* a redirect or an aborted load has no body */ }
   });
-  await page.goto(url + '?test=1&seed=3');
+  const requests = server.requests(), bytes = server.bytes();
+  await page.goto(server.url + '?test=1&seed=3');
   await gameReady(page);
+  await page.waitForFunction(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    return r && r.active && r.active.state === 'activated';
+  }, { timeout: 30000 });
   await sleep(500);
-  await page.close();
+  const visit = { requests: server.requests() - requests, sent: server.bytes() - bytes };
+  await context.close();
   let raw = 0, gz = 0;
   const rows = [];
   for (const [u, s] of sizes) {
@@ -31,7 +52,7 @@ async function loadedBytes(browser, url) {
     gz += s.gz;
     rows.push([new URL(u).pathname, s.raw, s.gz]);
   }
-  return { raw, gz, files: sizes.size, rows };
+  return Object.assign(visit, { raw, gz, files: sizes.size, rows });
 }
 
 // Milliseconds from navigation start to the page's first painted frame; for the empty page,
@@ -52,6 +73,7 @@ async function firstFrame(browser, url, empty) {
   return ms;
 }
 
+// Main-thread time a second (the renderer's TaskDuration over the wall clock).
 async function cpuPerSecond(page, seconds) {
   const client = await page.createCDPSession();
   await client.send('Performance.enable');
@@ -67,25 +89,32 @@ async function cpuPerSecond(page, seconds) {
   return (b.task - a.task) / (b.time - a.time);
 }
 
+const ms = (x) => (x * 1000).toFixed(0);
+
 (async () => {
   const server = await serve(pageDir);
+  const floor = await serve(floorDir);
   const { browser, close } = await launch();
   try {
-    const bytes = await loadedBytes(browser, server.url);
-    console.log(`loaded: ${bytes.files} files, ${(bytes.raw / 1024).toFixed(1)} KiB, gzipped ${(bytes.gz / 1024).toFixed(1)} KiB`);
-    bytes.rows.sort((x, y) => y[2] - x[2]);
-    for (const [name, raw, gz] of bytes.rows.slice(0, 8)) console.log(`  ${name}: ${raw} B, gzipped ${gz} B`);
+    const visit = await firstVisit(browser, server);
+    console.log(`first visit: ${visit.requests} requests, ${(visit.sent / 1024).toFixed(1)} KiB sent; ` +
+      `the page loaded ${visit.files} files, ${(visit.raw / 1024).toFixed(1)} KiB, gzipped ${(visit.gz / 1024).toFixed(1)} KiB`);
+    visit.rows.sort((x, y) => y[2] - x[2]);
+    for (const [name, raw, gz] of visit.rows.slice(0, 8)) console.log(`  ${name}: ${raw} B, gzipped ${gz} B`);
 
-    const emptyUrl = server.url + 'empty.html';
-    require('fs').writeFileSync(require('path').join(pageDir, 'empty.html'),
-      '<!doctype html><meta charset="utf-8"><title>empty</title><body style="background:#000"><p style="color:#fff">.</p>');
     const game = [], blank = [];
     for (let i = 0; i < 5; ++i) {
-      blank.push(await firstFrame(browser, emptyUrl, true));
+      blank.push(await firstFrame(browser, floor.url + 'empty.html', true));
       game.push(await firstFrame(browser, server.url + '?test=1&seed=3', false));
     }
-    require('fs').unlinkSync(require('path').join(pageDir, 'empty.html'));
-    console.log(`first frame: game ${median(game).toFixed(0)} ms, empty page ${median(blank).toFixed(0)} ms (medians of 5, one run)`);
+    console.log(`first frame: game ${median(game).toFixed(0)} ms, empty page ${median(blank).toFixed(0)} ms, ` +
+      `${(median(game) / median(blank)).toFixed(1)}x (medians of 5)`);
+
+    const idle = await browser.newPage();
+    await idle.goto(floor.url + 'loop.html');
+    await sleep(1000);
+    const loop = await cpuPerSecond(idle, 5);
+    await idle.close();
 
     const page = await browser.newPage();
     await page.goto(server.url + '?test=1&seed=3');
@@ -108,10 +137,18 @@ async function cpuPerSecond(page, seconds) {
     await sleep(3000);
     const t = await page.evaluate(() => window.sumfallTest.trace());
     const pieces = t.entities.filter((e) => e.kind.startsWith('pieza')).length;
-    const board = await cpuPerSecond(page, 5);
-    console.log(`CPU per second of play: title ${(title * 1000).toFixed(0)} ms/s, blocks falling ${(falling * 1000).toFixed(0)} ms/s, full board at rest (${t.screen}, ${pieces} blocks) ${(board * 1000).toFixed(0)} ms/s`);
+    const c0 = await page.evaluate(() => window.sumfallTest.counts());
+    const still = await cpuPerSecond(page, 5);
+    const c1 = await page.evaluate(() => window.sumfallTest.counts());
+    console.log(`still board: ${c1.animationFrames - c0.animationFrames} animation frames, ` +
+      `${c1.idleTicks - c0.idleTicks} timer ticks, ${c1.steps - c0.steps} steps in 5 s`);
+    console.log(`main thread a second: title ${ms(title)} ms/s, blocks falling ${ms(falling)} ms/s, ` +
+      `still board (${t.screen}, ${pieces} blocks) ${ms(still)} ms/s; ` +
+      `an empty page's frame loop ${ms(loop)} ms/s`);
   } finally {
     await close();
     await server.close();
+    await floor.close();
+    fs.rmSync(floorDir, { recursive: true, force: true });
   }
 })().catch((e) => { console.error(e); process.exit(1); });

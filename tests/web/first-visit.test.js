@@ -128,7 +128,7 @@ describe('a first visit', () => {
     const { page, close } = await visit(async (page) => {
       await page.setRequestInterception(true);
       page.on('request', async (r) => {
-        if (r.url().endsWith('/assets/sprites.txt')) await held;
+        if (r.url().endsWith('/assets/sprites.json')) await held;
         r.continue();
       });
     });

@@ -90,6 +90,8 @@ describe('the page on a phone', () => {
     // The bands outside the view carry the game's background, the deep navy.
     const [bar] = await page.evaluate(() => [Array.from(document.getElementById('game').getContext('2d').getImageData(5, 5, 1, 1).data.slice(0, 3))]);
     assert.deepStrictEqual(bar, [0x14, 0x1b, 0x33]);
+    // The turning logos repaint only their part of the canvas, to the same pixels as a whole paint.
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
     await shoot('title');
     // It can be added to the home screen: a portrait, standalone app with an icon.
     const manifest = await page.evaluate(() => fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json()));
@@ -161,6 +163,8 @@ describe('the page on a phone', () => {
     const before = await push();
     const t = await trace();
     assert.strictEqual(t.state.contadores, before - 1);
+    // The moving blocks and the counter painted bit by bit, as a whole paint would.
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
   });
 
   it('ends a drag that leaves the page in a release (mouse, pointer capture)', async () => {

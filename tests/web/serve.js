@@ -1,5 +1,6 @@
-// A small static server for the page, on 127.0.0.1 only: `node serve.js DIR [PORT]` prints
-// the address; require() it for serve(dir, port) -> Promise<{ url, close }>.
+// A small static server for the page, on 127.0.0.1 only, that serves the build's precompressed
+// copies as a host would: `node serve.js DIR [PORT]` prints the address; require() it for
+// serve(dir, port) -> Promise<{ url, requests, bytes, close }>.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -12,9 +13,28 @@ const TYPES = {
   '.txt': 'text/plain; charset=utf-8', '.png': 'image/png',
 };
 
+// The precompressed copy the build wrote beside a file that the browser takes, best first;
+// a coding the browser gives q=0 it refuses.
+function encodingFor(file, acceptEncoding) {
+  const taken = new Set();
+  for (const part of (acceptEncoding || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) taken.add(name);
+  }
+  for (const [coding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (taken.has(coding) && fs.existsSync(file + suffix)) return { coding, file: file + suffix };
+  }
+  return null;
+}
+
+// As a static host serves: the precompressed copy by Accept-Encoding, an ETag and 304 for a
+// copy the browser has. `requests()` counts what it answered, `bytes()` the bodies it sent.
 function serve(dir, port = 0) {
   const root = path.resolve(dir);
+  let requests = 0, bytes = 0;
   const server = http.createServer((req, res) => {
+    ++requests;
     let file;
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
@@ -29,16 +49,34 @@ function serve(dir, port = 0) {
     }
     fs.stat(file, (err, st) => {
       if (!err && st.isDirectory()) file = path.join(file, 'index.html');
-      fs.readFile(file, (error, data) => {
-        if (error) {
+      const encoded = encodingFor(file, req.headers['accept-encoding']);
+      const sent = encoded ? encoded.file : file;
+      fs.stat(sent, (statError, sentStat) => {
+        if (statError || !sentStat.isFile()) {
           res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
           return;
         }
-        res.writeHead(200, {
+        const headers = {
           'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
           'Cache-Control': 'no-cache',
+          'Vary': 'Accept-Encoding',
+          'ETag': `"${sentStat.size.toString(16)}-${Math.floor(sentStat.mtimeMs).toString(16)}${encoded ? '-' + encoded.coding : ''}"`,
+        };
+        if (encoded) headers['Content-Encoding'] = encoded.coding;
+        if (req.headers['if-none-match'] === headers.ETag) {
+          res.writeHead(304, headers).end();
+          return;
+        }
+        fs.readFile(sent, (error, data) => {
+          if (error) {
+            res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+            return;
+          }
+          headers['Content-Length'] = data.length;
+          bytes += data.length;
+          res.writeHead(200, headers);
+          res.end(req.method === 'HEAD' ? undefined : data);
         });
-        res.end(data);
       });
     });
   });
@@ -46,7 +84,12 @@ function serve(dir, port = 0) {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
       const address = `http://127.0.0.1:${server.address().port}/`;
-      resolve({ url: address, close: () => new Promise((done) => server.close(done)) });
+      resolve({
+        url: address,
+        requests: () => requests,
+        bytes: () => bytes,
+        close: () => new Promise((done) => server.close(done)),
+      });
     });
   });
 }

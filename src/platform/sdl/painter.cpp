@@ -25,7 +25,6 @@ namespace {
 // Cached textures kept across paints; past the bound, those the last paint did not use go.
 constexpr std::size_t sprite_cache_bound = 1024;
 constexpr std::size_t text_cache_bound = 512;
-constexpr int max_texture_side = 4096;
 constexpr std::size_t max_raster_helpers = 7;
 constexpr Uint64 scale_settles_ms = 1000;
 constexpr std::uintmax_t disk_cache_bytes = 64ull << 20;
@@ -34,29 +33,7 @@ Uint8 alpha_byte(double alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
 }
 
-// Sprite scales other than 1 rasterise at the next step of 2^(1/4) up, so a growing or
-// shrinking sprite reuses a few textures; drawing then shrinks them a little, never blows up.
-double scale_bucket(double s) {
-    if (std::abs(s - 1) < 1e-9) return 1;
-    return std::exp2(std::ceil(std::log2(s) * 4 - 1e-6) / 4);
-}
-
-int raster_side(double units, double scale) {
-    return std::clamp(static_cast<int>(std::ceil(units * scale - 1e-6)), 1, max_texture_side);
-}
-
 }  // namespace
-
-Geometry Geometry::fit(int w, int h) {
-    Geometry g;
-    g.scale = std::min(static_cast<double>(w) / 480, static_cast<double>(h) / 800);
-    if (g.scale <= 0) g.scale = 1;
-    g.width = std::max(1, static_cast<int>(std::lround(480 * g.scale)));
-    g.height = std::max(1, static_cast<int>(std::lround(800 * g.scale)));
-    g.left = (w - g.width) / 2;
-    g.top = (h - g.height) / 2;
-    return g;
-}
 
 Painter::Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir,
                  std::string cache_folder)
@@ -293,25 +270,18 @@ Painter::Raster Painter::rasterise(const std::string& path, int w, int h) const 
 void Painter::draw(const rt::SpriteOp& op) {
     const auto key = sprite_key(op);
     if (!key) return;
-    const rt::SpriteInfo& info = *key->info;
-    const double sx = std::abs(op.xscale), sy = std::abs(op.yscale);
-    const double s = geo_.scale;
+    const auto place = place_sprite(op, *key->info, geo_, view_x_, view_y_);
     const Texture& t = sprite_texture(*key);
-    if (!t.texture) return;
+    if (!t.texture || !place) return;
 
-    // The origin stays on (x, y) through flips and rotation: SDL flips inside the rectangle,
-    // then turns it about `center`.
-    const double ox = op.from_corner ? 0 : info.origin_x;
-    const double oy = op.from_corner ? 0 : info.origin_y;
-    const double cx = (op.xscale >= 0 ? ox : info.width - ox) * sx * s;
-    const double cy = (op.yscale >= 0 ? oy : info.height - oy) * sy * s;
-    const SDL_Rect dst{static_cast<int>(std::lround(px(op.x) - cx)),
-                       static_cast<int>(std::lround(py(op.y) - cy)),
-                       static_cast<int>(std::lround(info.width * sx * s)),
-                       static_cast<int>(std::lround(info.height * sy * s))};
-    const SDL_Point center{static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))};
-    const auto flip = static_cast<SDL_RendererFlip>((op.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) |
-                                                    (op.yscale < 0 ? SDL_FLIP_VERTICAL : 0));
+    // SDL flips inside the rectangle, then turns it about `center`.
+    const SDL_Rect dst{
+        static_cast<int>(std::lround(place->left)), static_cast<int>(std::lround(place->top)),
+        static_cast<int>(std::lround(place->width)), static_cast<int>(std::lround(place->height))};
+    const SDL_Point center{static_cast<int>(std::lround(place->pivot_x)),
+                           static_cast<int>(std::lround(place->pivot_y))};
+    const auto flip = static_cast<SDL_RendererFlip>((place->flip_x ? SDL_FLIP_HORIZONTAL : 0) |
+                                                    (place->flip_y ? SDL_FLIP_VERTICAL : 0));
     SDL_SetTextureColorMod(t.texture, op.tint.r, op.tint.g, op.tint.b);
     SDL_SetTextureAlphaMod(t.texture, alpha_byte(op.alpha));
     // An opaque picture drawn whole and unturned is copied, not blended: the same pixels, and

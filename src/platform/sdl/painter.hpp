@@ -21,23 +21,13 @@
 
 #include "platform/raster_cache.hpp"
 #include "platform/sdl/fonts.hpp"
+#include "platform/view.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/sprites.hpp"
 
 namespace sumfall::platform::sdl {
 
 inline constexpr SDL_Color background_color{0x14, 0x1b, 0x33, 255};
-
-// Where the view lands on the output: `scale` output pixels per view unit, and the view's
-// top-left corner at (left, top) in output pixels.
-struct Geometry {
-    double scale = 1;
-    int left = 0, top = 0;
-    int width = 480, height = 800;  // the view's size in output pixels
-
-    // The letterboxed fit of the 480x800 view into an output of w x h pixels.
-    static Geometry fit(int w, int h);
-};
 
 class Painter {
 public:
@@ -65,8 +55,8 @@ private:
     void draw(const rt::RectOp& op);
     void draw(const rt::BarOp& op);
     void fill(double x1, double y1, double x2, double y2, rt::Color c, double alpha);
-    double px(double x) const { return geo_.left + (x - view_x_) * geo_.scale; }
-    double py(double y) const { return geo_.top + (y - view_y_) * geo_.scale; }
+    double px(double x) const { return geo_.x(x, view_x_); }
+    double py(double y) const { return geo_.y(y, view_y_); }
 
     // A sprite op's texture: which frame, at which pixel size; `text` is the memory key.
     struct SpriteKey {

@@ -12,6 +12,7 @@
 
 #include "platform/desktop_settings.hpp"
 #include "platform/services.hpp"
+#include "platform/view.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/input.hpp"
 #include "runtime/sprites.hpp"
@@ -20,9 +21,6 @@ union SDL_Event;
 struct SDL_KeyboardEvent;
 
 namespace sumfall::platform::sdl {
-
-inline constexpr int view_width = 480;
-inline constexpr int view_height = 800;
 
 // The desktop's hold on the sound beyond what the game asks: the player's mute and volume,
 // and a pause while the window is away.

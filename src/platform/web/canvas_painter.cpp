@@ -31,17 +31,6 @@ Face face_of(std::string_view pattern) {
 
 }  // namespace
 
-Geometry Geometry::fit(int w, int h) {
-    Geometry g;
-    g.scale = std::min(static_cast<double>(w) / view_width, static_cast<double>(h) / view_height);
-    if (g.scale <= 0) g.scale = 1;
-    g.width = std::max(1, static_cast<int>(std::lround(view_width * g.scale)));
-    g.height = std::max(1, static_cast<int>(std::lround(view_height * g.scale)));
-    g.left = (w - g.width) / 2;
-    g.top = (h - g.height) / 2;
-    return g;
-}
-
 bool CanvasPainter::present(const rt::DrawList& list, int canvas_w, int canvas_h) {
     const bool same = !must_paint_ && !missing_image_ && canvas_w == shown_w_ &&
                       canvas_h == shown_h_ && list.view_x == shown_.view_x &&
@@ -64,19 +53,18 @@ bool CanvasPainter::present(const rt::DrawList& list, int canvas_w, int canvas_h
 void CanvasPainter::draw(const rt::SpriteOp& op) {
     const rt::SpriteInfo* info = sprites_.find(op.name);
     if (!info) return;
-    const double sx = std::abs(op.xscale), sy = std::abs(op.yscale);
-    if (sx == 0 || sy == 0 || op.alpha <= 0) return;
+    const auto place = platform::place_sprite(op, *info, geo_, view_x_, view_y_);
+    if (!place) return;
     const int frame = ((op.frame % info->frames) + info->frames) % info->frames;
-    const double s = geo_.scale;
-    // As on the desktop: the origin stays on (x, y) through flips and rotation.
-    const double ox = op.from_corner ? 0 : info->origin_x;
-    const double oy = op.from_corner ? 0 : info->origin_y;
-    const double cx = (op.xscale >= 0 ? ox : info->width - ox) * sx * s;
-    const double cy = (op.yscale >= 0 ? oy : info->height - oy) * sy * s;
     const std::string name(op.name);
-    if (!sumfall_js_sprite(name.c_str(), frame, px(op.x) - cx, py(op.y) - cy, info->width * sx * s,
-                           info->height * sy * s, op.angle, cx, cy, op.xscale < 0, op.yscale < 0,
-                           std::clamp(op.alpha, 0.0, 1.0)))
+    const int tint = (op.tint.r << 16) | (op.tint.g << 8) | op.tint.b;
+    // Rasterised once at this size, as the desktop's painter does, then only copied.
+    const int raster_w = raster_side(info->width, geo_.scale * scale_bucket(std::abs(op.xscale)));
+    const int raster_h = raster_side(info->height, geo_.scale * scale_bucket(std::abs(op.yscale)));
+    if (!sumfall_js_sprite(name.c_str(), frame, raster_w, raster_h, place->left, place->top,
+                           place->width, place->height, place->angle, place->pivot_x,
+                           place->pivot_y, place->flip_x, place->flip_y,
+                           std::clamp(op.alpha, 0.0, 1.0), tint))
         missing_image_ = true;
 }
 

@@ -7,8 +7,11 @@ extern "C" {
 // Painting on the canvas, in device pixels. A sprite whose image has not loaded yet is left
 // out and sumfall_js_sprite returns 0, so the picture is painted again later.
 void sumfall_js_begin(int canvas_w, int canvas_h, int left, int top, int width, int height);
-int sumfall_js_sprite(const char* name, int frame, double x, double y, double w, double h,
-                      double angle, double cx, double cy, int flip_x, int flip_y, double alpha);
+// The sprite's frame is rasterised at raster_w x raster_h pixels once, then drawn into the
+// box (x, y, w, h) flipped inside it and turned about (cx, cy) in it; tint multiplies it.
+int sumfall_js_sprite(const char* name, int frame, int raster_w, int raster_h, double x, double y,
+                      double w, double h, double angle, double cx, double cy, int flip_x,
+                      int flip_y, double alpha, int tint_rgb);
 void sumfall_js_text(const char* text, const char* family, int weight, double size, double x,
                      double y, int r, int g, int b, double alpha);
 void sumfall_js_rect(double x, double y, double w, double h, int r, int g, int b, double alpha);

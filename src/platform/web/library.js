@@ -17,8 +17,8 @@ mergeInto(LibraryManager.library, {
     sumfallHost().begin(cw, ch, left, top, width, height);
   },
   sumfall_js_sprite__deps: ['$sumfallHost'],
-  sumfall_js_sprite: function (name, frame, x, y, w, h, angle, cx, cy, fx, fy, alpha) {
-    return sumfallHost().sprite(UTF8ToString(name), frame, x, y, w, h, angle, cx, cy, fx, fy, alpha) ? 1 : 0;
+  sumfall_js_sprite: function (name, frame, rw, rh, x, y, w, h, angle, cx, cy, fx, fy, alpha, tint) {
+    return sumfallHost().sprite(UTF8ToString(name), frame, rw, rh, x, y, w, h, angle, cx, cy, fx, fy, alpha, tint) ? 1 : 0;
   },
   sumfall_js_text__deps: ['$sumfallHost'],
   sumfall_js_text: function (text, family, weight, size, x, y, r, g, b, alpha) {

@@ -56,10 +56,16 @@ while(WEB_ICONS)
   list(APPEND WEB_ICON_FILES "${SUMFALL_WEB_OUT}/${icon}")
 endwhile()
 
-# The page around the wasm: html, script, manifest, service worker, sprites and fonts.
+# The page around the wasm: html, script, manifest, service worker, sprites and fonts. The
+# sprites go as one packed file; every text file also gets precompressed copies beside it.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/*")
 list(FILTER WEB_PAGE_FILES EXCLUDE REGEX ".*/sw\\.js$")
 file(GLOB WEB_SPRITES CONFIGURE_DEPENDS "${SUMFALL_ASSET_DIR}/sprites/*.svg")
+set(WEB_SPRITE_PACK "${SUMFALL_WEB_OUT}/assets/sprites.json")
+add_custom_command(OUTPUT "${WEB_SPRITE_PACK}"
+  COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-sprites" "${SUMFALL_ASSET_DIR}" "${WEB_SPRITE_PACK}"
+  DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-sprites" "${SUMFALL_ASSET_DIR}/sprites.txt" ${WEB_SPRITES}
+  COMMENT "Packing the sprites into one file")
 set(WEB_FONT_STAMP "${CMAKE_BINARY_DIR}/fonts.stamp")
 file(GLOB WEB_TEXT_SOURCES CONFIGURE_DEPENDS
   src/lang/*.cpp src/play/*.cpp src/screens/*.cpp src/outreach/*.cpp)
@@ -70,13 +76,14 @@ add_custom_command(OUTPUT "${WEB_FONT_STAMP}"
   DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${WEB_FACES}" ${WEB_TEXT_SOURCES}
   COMMENT "Cutting the fonts down to the game's characters")
 add_custom_target(sumfall_page ALL
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}/assets/sprites"
+  # One file per sprite frame was the older layout: a build over it drops the leftovers.
+  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${SUMFALL_WEB_OUT}/assets/sprites" "${SUMFALL_WEB_OUT}/assets/sprites.txt"
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${WEB_PAGE_FILES} "${SUMFALL_WEB_OUT}"
-  COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${SUMFALL_ASSET_DIR}/sprites.txt" "${SUMFALL_WEB_OUT}/assets"
-  COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${WEB_SPRITES} "${SUMFALL_WEB_OUT}/assets/sprites"
   COMMAND "${CMAKE_COMMAND}" -DSOURCE=${WEB_SOURCE_DIR}/sw.js -DOUT=${SUMFALL_WEB_OUT}
           -P "${CMAKE_SOURCE_DIR}/src/platform/web/stamp_sw.cmake"
-  DEPENDS "${WEB_FONT_STAMP}" ${WEB_PAGE_FILES} "${WEB_SOURCE_DIR}/sw.js"
+  COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-compress" "${SUMFALL_WEB_OUT}"
+  DEPENDS "${WEB_FONT_STAMP}" "${WEB_SPRITE_PACK}" ${WEB_PAGE_FILES} "${WEB_SOURCE_DIR}/sw.js"
           "${SUMFALL_WEB_OUT}/page-tables.js" ${WEB_ICON_FILES}
+          "${CMAKE_SOURCE_DIR}/src/platform/web/stamp_sw.cmake" "${CMAKE_SOURCE_DIR}/scripts/web-compress"
   VERBATIM)
 add_dependencies(sumfall_page sumfall)

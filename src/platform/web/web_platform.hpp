@@ -9,20 +9,11 @@
 
 #include "platform/ini_file.hpp"
 #include "platform/services.hpp"
+#include "platform/view.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/sprites.hpp"
 
 namespace sumfall::platform::web {
-
-inline constexpr int view_width = 480;
-inline constexpr int view_height = 800;
-
-// The letterboxed fit of the 480x800 view into the canvas, in device pixels.
-struct Geometry {
-    double scale = 1;  // device pixels per view unit
-    int left = 0, top = 0, width = view_width, height = view_height;
-    static Geometry fit(int w, int h);
-};
 
 // Plays a draw list on the canvas. A picture the same as the one shown, on a canvas of the
 // same size, is not painted again, nor one whose images are all in place.
@@ -39,8 +30,8 @@ private:
     void draw(const rt::RectOp& op);
     void draw(const rt::BarOp& op);
     void fill(double x1, double y1, double x2, double y2, rt::Color c, double alpha);
-    double px(double x) const { return geo_.left + (x - view_x_) * geo_.scale; }
-    double py(double y) const { return geo_.top + (y - view_y_) * geo_.scale; }
+    double px(double x) const { return geo_.x(x, view_x_); }
+    double py(double y) const { return geo_.y(y, view_y_); }
 
     const rt::SpriteSet& sprites_;
     Geometry geo_;

@@ -242,7 +242,7 @@ TEST_F(SdlRender, SpriteCacheIsLoadedAndNeverTrusted) {
         SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
         {
             platform::sdl::Painter painter(renderer, sprites_, dir_.string(), folder.string());
-            painter.paint(list, 0, 0, platform::sdl::Geometry::fit(480, 800));
+            painter.paint(list, 0, 0, platform::Geometry::fit(480, 800));
             SDL_RenderPresent(renderer);
         }
         SDL_DestroyRenderer(renderer);
@@ -286,7 +286,7 @@ TEST_F(SdlRender, SpriteCacheKeepsOnlyTheSizeSettledOn) {
     {
         platform::sdl::Painter painter(renderer, sprites_, dir_.string(), cache.string());
         for (int width : {480, 500, 520, 540, 960})
-            painter.paint(list, 0, 0, platform::sdl::Geometry::fit(width, width * 5 / 3));
+            painter.paint(list, 0, 0, platform::Geometry::fit(width, width * 5 / 3));
         EXPECT_FALSE(fs::exists(cache));
     }
     SDL_DestroyRenderer(renderer);

@@ -169,7 +169,7 @@ TEST_F(SdlWindow, RedrawsOnlyWhatChanged) {
 // A flick whose press and moves come within one frame, from the mouse and from a finger: the
 // game sees the press on the block under it, then the pull that pushes it into its neighbour.
 TEST_F(SdlWindow, AFlickWithinOneFrameGrabsTheBlockUnderThePress) {
-    const sdl::Geometry g = sdl::Geometry::fit(ww_, wh_);
+    const platform::Geometry g = platform::Geometry::fit(ww_, wh_);
     auto wx = [&](double x) { return g.left + x * g.scale; };
     auto wy = [&](double y) { return g.top + y * g.scale; };
     using test::BlockType;
@@ -200,26 +200,11 @@ TEST_F(SdlWindow, AFlickWithinOneFrameGrabsTheBlockUnderThePress) {
     }
 }
 
-TEST(SdlGeometry, LetterboxesTheViewInAnyOutput) {
-    struct Case {
-        int w, h;
-        double scale;
-        int left, top;
-    };
-    for (const Case& c : {Case{480, 800, 1, 0, 0}, Case{1000, 800, 1, 260, 0},
-                          Case{960, 2000, 2, 0, 200}, Case{240, 400, 0.5, 0, 0}}) {
-        const sdl::Geometry g = sdl::Geometry::fit(c.w, c.h);
-        EXPECT_DOUBLE_EQ(g.scale, c.scale) << c.w << "x" << c.h;
-        EXPECT_EQ(g.left, c.left) << c.w << "x" << c.h;
-        EXPECT_EQ(g.top, c.top) << c.w << "x" << c.h;
-    }
-}
-
 // Window units map to view units; a press and release within one frame become two frames;
 // keys give edges without repeats; closing the window ends the loop.
 TEST_F(SdlWindow, TurnsEventsIntoFrames) {
     ASSERT_GT(ww_, 0);
-    const sdl::Geometry g = sdl::Geometry::fit(ww_, wh_);
+    const platform::Geometry g = platform::Geometry::fit(ww_, wh_);
     rt::InputFrame in;
     mouse(SDL_MOUSEBUTTONDOWN, ww_ / 2, wh_ / 2);
     mouse(SDL_MOUSEBUTTONUP, ww_ / 2, wh_ / 2);
