@@ -6,6 +6,8 @@
   const params = new URLSearchParams(location.search);
   // A test page takes a seed and shows the frame's trace; a player's page does neither.
   const testMode = params.get('test') === '1';
+  // A test page leaves the screen as it is, unless its test is of the whole screen itself.
+  const askFullscreen = !testMode || params.get('fullscreen') === '1';
   const canvas = document.getElementById('game');
   const ctx = canvas.getContext('2d', { alpha: false });
   const KEYS = { h: 0, m: 1, Backspace: 2, Escape: 2, F1: 3, F2: 4 };
@@ -201,7 +203,7 @@
   function firstGesture(event) {
     startAudio();
     keepHistoryEntry();
-    if (!fullscreenAsked && event.pointerType === 'touch' && document.fullscreenEnabled && !testMode) {
+    if (!fullscreenAsked && event.pointerType === 'touch' && document.fullscreenEnabled && askFullscreen) {
       fullscreenAsked = true;
       document.documentElement.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
     }

@@ -4,7 +4,7 @@
 //   evaluate(fn, ...args)  runs a self-contained function in the page, returns its result
 //   open(url), reload(), back(), key(name)
 //   press(x, y), move(x, y), release(), tap(x, y)   the engine's pointer: touch where the
-//                                                  engine can synthesize it, else the mouse
+//                                                  driver can send it, else the mouse
 //   setOffline(on) | null     the browser's own network switch, where automation has one
 //   hide(), show()            the page's tab hidden and shown again
 //   pages()                   other tabs of the same browser: { open(url), evaluate, close }
@@ -157,10 +157,11 @@ async function webkit() {
 
 const ENGINES = { chromium, firefox, webkit };
 // What each engine's driver can do, known before it starts (for the tests' names).
+// `pointer` is what the test sends, `pageSees` the pointerType the page's events carry.
 const TRAITS = {
-  chromium: { name: 'Chromium', pointer: 'touch', setOffline: true },
-  firefox: { name: 'Firefox', pointer: 'mouse', setOffline: true },
-  webkit: { name: 'WebKit', pointer: 'touch', setOffline: false },
+  chromium: { name: 'Chromium', pointer: 'touch', pageSees: 'touch', setOffline: true },
+  firefox: { name: 'Firefox', pointer: 'mouse', pageSees: 'mouse', setOffline: true },
+  webkit: { name: 'WebKit', pointer: 'touch', pageSees: 'mouse', setOffline: false },
 };
 
 // The game as a player meets it through a driver: its trace (?test=1), the view's points

@@ -37,7 +37,7 @@ const road = [
     },
   },
   {
-    name: (d) => `merges two blocks by ${d.pointer}`,
+    name: (d) => `merges two blocks by ${d.pointer}${d.pointer !== d.pageSees ? ` (WebKitGTK hands WebDriver's touch to the page as a ${d.pageSees})` : ''}`,
     async run({ game }) {
       await game.frames(20);
       await game.tap(240, 100);  // the tutorial card goes with the first release
@@ -113,6 +113,45 @@ const road = [
       assert.ok(t.frame < frame + 60, `ran ${t.frame - frame} frames at once`);
     },
   },
+  {
+    name: (d) => (d.pageSees === 'touch' ? 'asks for the whole screen on the first touch, and only once'
+      : `asks nothing of the whole screen on a ${d.pageSees} pointer (it is asked on touch, which ${d.name === 'Firefox'
+        ? 'headless Firefox cannot synthesize' : 'WebKitGTK\'s driver delivers as a mouse'})`),
+    async run({ driver, game, url }) {
+      await driver.open(url + '&fullscreen=1');  // a test page keeps its window unless told
+      await game.ready();
+      await driver.evaluate(() => {
+        window.fullscreenAsks = 0;
+        const ask = Element.prototype.requestFullscreen;
+        Element.prototype.requestFullscreen = function (...args) {
+          ++window.fullscreenAsks;
+          return ask.apply(this, args);
+        };
+        document.getElementById('game').addEventListener('pointerdown', (e) => { window.pointerSeen = e.pointerType; });
+      });
+      const whole = () => driver.evaluate(() => [window.fullscreenAsks, document.fullscreenElement === document.documentElement]);
+      await game.tap(240, 400);
+      await game.until('the world list', (t) => t.screen === 'seleccion_mundo');
+      // Should an engine's driver come to send real touch, this says the test can go further.
+      assert.strictEqual(await driver.evaluate(() => window.pointerSeen), TRAITS[driver.engine].pageSees);
+      if (TRAITS[driver.engine].pageSees !== 'touch') {
+        assert.deepStrictEqual(await whole(), [0, false]);
+        return;
+      }
+      await driver.evaluate(() => new Promise((resolve) => {
+        const check = () => (document.fullscreenElement ? resolve() : setTimeout(check, 20));
+        check();
+      }));
+      assert.deepStrictEqual(await whole(), [1, true]);
+      // A player who leaves the whole screen is not pulled back into it by the next touch.
+      await driver.evaluate(() => document.exitFullscreen());
+      await driver.key('Escape');
+      await game.until('the dialog', hasDialog);
+      await game.tap(380, 450);  // "No"
+      await game.until('the dialog closed', (t) => !hasDialog(t));
+      assert.deepStrictEqual(await whole(), [1, false]);
+    },
+  },
 ];
 
 for (const engine of wantedEngines()) {
@@ -123,8 +162,10 @@ for (const engine of wantedEngines()) {
     before(async () => {
       server = await serve(pageDir);
       context.driver = await ENGINES[engine]();
+      context.driver.engine = engine;
       context.game = player(context.driver);
-      await context.driver.open(server.url + '?test=1&seed=3');
+      context.url = server.url + '?test=1&seed=3';
+      await context.driver.open(context.url);
       await context.game.ready();
     });
 
