@@ -7,7 +7,9 @@
 //                                                  driver can send it, else the mouse
 //   setOffline(on) | null     the browser's own network switch, where automation has one
 //   hide(), show()            the page's tab hidden and shown again
-//   pages()                   other tabs of the same browser: { open(url), evaluate, close }
+//   newTab()                  another tab of the same browser, as a driver of its own
+//   closeTab(), front()       this tab closed (the browser stays), brought to the front
+//   close()                   the browser ended
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -20,7 +22,6 @@ const firefoxBinary = process.env.SUMFALL_FIREFOX || '/usr/bin/firefox-esr';
 
 // A puppeteer page as the interface; `pointer` is 'touch' or 'mouse'.
 function puppeteerDriver(name, browser, page, pointer, close) {
-  let held = null;
   const driver = {
     name, pointer, close,
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
@@ -29,19 +30,12 @@ function puppeteerDriver(name, browser, page, pointer, close) {
     back: () => page.goBack({ timeout: 2000 }).catch(() => {}),  // same page: no load to wait for
     key: (key) => page.keyboard.press(key),
     async press(x, y) {
-      held = { x, y };
       if (pointer === 'touch') return page.touchscreen.touchStart(x, y);
       await page.mouse.move(x, y);
       return page.mouse.down();
     },
-    move(x, y) {
-      held = { x, y };
-      return pointer === 'touch' ? page.touchscreen.touchMove(x, y) : page.mouse.move(x, y);
-    },
-    release() {
-      held = null;
-      return pointer === 'touch' ? page.touchscreen.touchEnd() : page.mouse.up();
-    },
+    move: (x, y) => (pointer === 'touch' ? page.touchscreen.touchMove(x, y) : page.mouse.move(x, y)),
+    release: () => (pointer === 'touch' ? page.touchscreen.touchEnd() : page.mouse.up()),
     async tap(x, y) {
       await driver.press(x, y);
       await sleep(30);
@@ -57,15 +51,12 @@ function puppeteerDriver(name, browser, page, pointer, close) {
       await driver.cover.close();
       driver.cover = null;
     },
-    async newPage() {
-      const other = await browser.newPage();
-      return {
-        open: (url) => other.goto(url),
-        evaluate: (fn, ...args) => other.evaluate(fn, ...args),
-        close: () => other.close(),
-      };
+    closeTab: () => page.close(),
+    async newTab() {
+      const tab = await browser.newPage();
+      return puppeteerDriver(name, browser, tab, pointer, () => tab.close());
     },
-    get held() { return held; },
+    front: () => page.bringToFront(),
   };
   return driver;
 }
@@ -99,61 +90,62 @@ async function firefox() {
 async function webkit() {
   const { session, stop } = await startWebKit();
   await session.setWindowRect({ width: phone.width, height: phone.height });
-  const finger = (actions) => session.actions([{
-    type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' }, actions,
-  }]);
   // WebDriver refuses a point outside the viewport, where a real finger slides off the
   // screen's edge: such a point is held at the edge.
   const [width, height] = await session.execute('return [innerWidth, innerHeight];');
   const inside = (v, size) => Math.max(0, Math.min(size - 1, Math.round(v)));
   const at = (x, y) => ({ type: 'pointerMove', origin: 'viewport', x: inside(x, width), y: inside(y, height), duration: 0 });
-  const KEYS = { Escape: '\uE00C', Backspace: '\uE003' };
-  const run = (s, fn, args) => s.execute(`return (${fn}).apply(null, arguments);`, args);
-  let held = null;
+  const current = { handle: await session.windowHandle() };
+  return webkitTab(session, current, current.handle, stop, at);
+}
+
+// One tab of the session: every command first makes it WebDriver's current window.
+function webkitTab(session, current, handle, close, at) {
+  const on = (work) => async (...args) => {
+    if (current.handle !== handle) {
+      await session.switchTo(handle);
+      current.handle = handle;
+    }
+    return work(...args);
+  };
+  const finger = (actions) => session.actions([{
+    type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' }, actions,
+  }]);
   const driver = {
-    name: 'WebKit', pointer: 'touch', close: stop,
-    evaluate: (fn, ...args) => run(session, fn, args),
-    open: (url) => session.navigate(url),
-    reload: () => session.refresh(),
-    back: () => session.back(),
-    key(key) {
-      const value = KEYS[key] || key;
+    name: 'WebKit', pointer: 'touch', close,
+    evaluate: on((fn, ...args) => session.execute(`return (${fn}).apply(null, arguments);`, args)),
+    open: on((url) => session.navigate(url)),
+    reload: on(() => session.refresh()),
+    back: on(() => session.back()),
+    key: on((key) => {
+      const value = WEBDRIVER_KEYS[key] || key;
       return session.actions([{ type: 'key', id: 'keys', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }]);
-    },
-    press(x, y) {
-      held = { x, y };
-      return finger([at(x, y), { type: 'pointerDown', button: 0 }]);
-    },
-    move(x, y) {
-      held = { x, y };
-      return finger([{ ...at(x, y), duration: 16 }]);
-    },
-    async release() {
-      held = null;
+    }),
+    press: on((x, y) => finger([at(x, y), { type: 'pointerDown', button: 0 }])),
+    move: on((x, y) => finger([{ ...at(x, y), duration: 16 }])),
+    release: on(async () => {
       await finger([{ type: 'pointerUp', button: 0 }]);
       await session.releaseActions();
-    },
-    tap: (x, y) => finger([at(x, y), { type: 'pointerDown', button: 0 }, { type: 'pause', duration: 30 }, { type: 'pointerUp', button: 0 }]),
+    }),
+    tap: on((x, y) => finger([at(x, y), { type: 'pointerDown', button: 0 }, { type: 'pause', duration: 30 }, { type: 'pointerUp', button: 0 }])),
     setOffline: null,  // W3C WebDriver has no network switch
-    hide: () => session.minimize(),
-    show: () => session.setWindowRect({ width: phone.width, height: phone.height }),
-    async newPage() {
-      const home = await session.windowHandle();
-      const { handle } = await session.newWindow('tab');
-      const inOther = async (work) => {
-        await session.switchTo(handle);
-        try { return await work(); } finally { await session.switchTo(home); }
-      };
-      return {
-        open: (url) => inOther(() => session.navigate(url)),
-        evaluate: (fn, ...args) => inOther(() => run(session, fn, args)),
-        close: () => inOther(() => session.closeWindow()),
-      };
-    },
-    get held() { return held; },
+    hide: on(() => session.minimize()),
+    show: on(() => session.setWindowRect({ width: phone.width, height: phone.height })),
+    closeTab: on(async () => {
+      await session.closeWindow();
+      current.handle = null;
+    }),
+    // A new tab opens behind the current one, hidden, until the tabs before it are closed.
+    newTab: on(async () => {
+      const opened = await session.newWindow('tab');
+      return webkitTab(session, current, opened.handle, () => {}, at);
+    }),
+    front: async () => {},
   };
   return driver;
 }
+
+const WEBDRIVER_KEYS = { Escape: '\uE00C', Backspace: '\uE003' };
 
 const ENGINES = { chromium, firefox, webkit };
 // What each engine's driver can do, known before it starts (for the tests' names).
