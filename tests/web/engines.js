@@ -22,6 +22,7 @@ const firefoxBinary = process.env.SUMFALL_FIREFOX || '/usr/bin/firefox-esr';
 
 // A puppeteer page as the interface; `pointer` is 'touch' or 'mouse'.
 function puppeteerDriver(name, browser, page, pointer, close) {
+  let cover = null;  // the tab in front of this one while it is hidden
   const driver = {
     name, pointer, close,
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
@@ -43,13 +44,14 @@ function puppeteerDriver(name, browser, page, pointer, close) {
     },
     setOffline: (on) => page.setOfflineMode(on),
     async hide() {
-      driver.cover = await browser.newPage();
-      await driver.cover.bringToFront();
+      cover = browser.newPage();
+      await (await cover).bringToFront();
     },
     async show() {
+      const other = cover;
+      cover = null;
       await page.bringToFront();
-      await driver.cover.close();
-      driver.cover = null;
+      await (await other).close();
     },
     closeTab: () => page.close(),
     async newTab() {
@@ -103,8 +105,8 @@ async function webkit() {
 function webkitTab(session, current, handle, close, at) {
   const on = (work) => async (...args) => {
     if (current.handle !== handle) {
-      await session.switchTo(handle);
       current.handle = handle;
+      await session.switchTo(handle);
     }
     return work(...args);
   };
