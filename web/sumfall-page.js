@@ -6,6 +6,8 @@
   const params = new URLSearchParams(location.search);
   // A test page takes a seed and shows the frame's trace; a player's page does neither.
   const testMode = params.get('test') === '1';
+  // A test page leaves the screen as it is, unless its test is of the whole screen itself.
+  const askFullscreen = !testMode || params.get('fullscreen') === '1';
   const canvas = document.getElementById('game');
   const ctx = canvas.getContext('2d', { alpha: false });
   // The key and pointer codes, the faces, the saved language's place and the page's own
@@ -478,7 +480,7 @@
   function firstGesture(event) {
     startAudio();
     keepHistoryEntry();
-    if (!fullscreenAsked && event.pointerType === 'touch' && document.fullscreenEnabled && !testMode) {
+    if (!fullscreenAsked && event.pointerType === 'touch' && document.fullscreenEnabled && askFullscreen) {
       fullscreenAsked = true;
       document.documentElement.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
     }
