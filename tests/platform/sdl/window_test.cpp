@@ -52,11 +52,18 @@ protected:
         // The system libraries SDL loads for a real display (D-Bus, the GL driver) keep
         // allocations past exit; our own code's leaks are checked by the in-process tests.
         env["ASAN_OPTIONS"] = "detect_leaks=0";
-        game_ = std::make_unique<Child>(argv, env, dir_.path() / "out.txt", err_path());
-        eventually([&] {
-            window_ = x_->xdotool("search --name '^Sumfall$'");
-            return !window_.empty() || !game_->running();
-        });
+        // A display under heavy load may refuse a client now and then ("x11 not available"):
+        // that is the machine, not the game, so such a start is tried again once.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            game_ = std::make_unique<Child>(argv, env, dir_.path() / "out.txt", err_path());
+            eventually([&] {
+                window_ = x_->xdotool("search --name '^Sumfall$'");
+                return !window_.empty() || !game_->running();
+            });
+            if (!window_.empty() || game_->running() ||
+                read_text(err_path()).find("cannot start SDL video") == std::string::npos)
+                break;
+        }
         window_ = window_.substr(0, window_.find('\n'));
         ASSERT_FALSE(window_.empty()) << "no game window; stderr: " << read_text(err_path());
         // Frames are running once the trace has a few lines.
@@ -64,13 +71,17 @@ protected:
             << "no frames; stderr: " << read_text(err_path());
     }
 
+    // After a failed launch the steps below return at once, so the test fails rather than
+    // waiting out its time limit.
     void focus_and_key(const std::string& keys) {
+        if (HasFatalFailure()) return;
         x_->xdotool("windowfocus " + window_);
         x_->xdotool("key " + keys);
     }
 
     // Lets the game's loop run some frames, so it has taken the events sent so far.
     void settle() {
+        if (HasFatalFailure()) return;
         const long lines = trace_lines();
         ASSERT_TRUE(eventually([&] { return trace_lines() > lines + 10; }));
     }
