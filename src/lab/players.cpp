@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "play/block_kinds.hpp"
+
 namespace sumfall::lab {
 
 const std::vector<std::string_view>& player_names() {
@@ -32,7 +34,8 @@ GreedyPlayer::Score GreedyPlayer::score(LabGame& game) {
     for (const BoardOrder& o : b.orders)
         if (o.count > 0) highest = std::max(highest, o.target);
     for (const BoardBlock& block : b.blocks)
-        if (block.kind != "pieza_solida" && block.numero < highest)
+        if (const auto* row = play::find_block_kind(block.kind, block.spr);
+            row && row->has_value && block.numero < highest)
             s.reach += block.numero * block.numero;
     return s;
 }

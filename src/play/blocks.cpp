@@ -58,13 +58,6 @@ MixResult world_mix(int w, int r) {
 
 int red_value(rt::Random& random) { return (random.range(1, 100) - 1) / 10 + 1; }
 
-namespace {
-// The three block kinds: what a spawner's spot and a falling block's landing look for.
-rt::KindSet every_block(rt::World& world) {
-    return world.kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
-}
-}  // namespace
-
 // --- the spawner -----------------------------------------------------------------------------
 
 void crear_piezas::on_create() {
@@ -92,16 +85,22 @@ void Block::script_gravedad_crearpieza() {
 
 void ValueBlock::on_create() {
     Block::on_create();
-    solid_blocks_ = world().kinds({pieza_solida::kind});
+    solid_blocks_ = push_stopping_blocks(world());
     variable_seleccion = 0;
     alpha = 1;
 }
 
-void ValueBlock::drag(bool may_drag) {
+const BlockKind& ValueBlock::kind_row() const {
+    const BlockKind* k = find_block_kind(kind(), spr);
+    return k ? *k : block_kind(BlockType::numeros);
+}
+
+void ValueBlock::drag() {
     auto& w = world();
     const auto& in = w.input();
     const double px = w.pointer_x(), py = w.pointer_y();
     const bool unlocked = state().bloqueo == 1;
+    const bool may_drag = kind_row().draggable;
 
     spr_index = 0;
     if (in.pressed && contains(px, py) && unlocked && may_drag) variable_seleccion = 1;
@@ -150,8 +149,9 @@ void ValueBlock::on_contact(rt::Entity& other_entity) {
         absorbed_at_ = world().frame();
         before_ = {numero, spr};
     }
+    const BlockKind* their_row = find_block_kind(other->kind(), theirs.spr);
     const int merged =
-        multiplies(*other, theirs.spr) ? numero * theirs.numero : numero + theirs.numero;
+        kind_row().merge(numero, theirs.numero, their_row ? *their_row : kind_row());
     numero = std::min(merged, value_cap);
     game().play_music("sound_juntar");
     auto& s = state();
@@ -226,11 +226,7 @@ void pieza_numeros::on_update() {
         return;
     }
     script_gravedad_crearpieza();
-    drag(spr == spr_pieza_numeros);  // a multiplier is never dragged
-}
-
-bool pieza_numeros::multiplies(const ValueBlock&, std::string_view) const {
-    return spr == spr_pieza_multiple;
+    drag();
 }
 
 bool pieza_numeros::shows_times_sign() const { return spr == spr_pieza_multiple; }
@@ -252,15 +248,11 @@ void pieza_rainbow::on_update() {
     }
     script_gravedad_crearpieza();
     // A merge anywhere on the board flagged every red block; in the red look it draws anew.
-    if (variable_turno == 1 && spr == spr_pieza_rainbow) {
+    if (variable_turno == 1 && kind_row().redraws) {
         numero = red_value(world().random());
         variable_turno = 0;
     }
-    drag(true);
-}
-
-bool pieza_rainbow::multiplies(const ValueBlock& other, std::string_view other_look) const {
-    return other.kind() == pieza_numeros::kind && other_look == spr_pieza_multiple;
+    drag();
 }
 
 void pieza_rainbow::describe(rt::FieldSink& out) const {
