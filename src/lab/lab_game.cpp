@@ -138,6 +138,11 @@ PushTest push_test(double x, double y, Direction d) {
 }
 }  // namespace
 
+bool push_within_bounds(double x, double y, Direction d) {
+    const PushTest t = push_test(x, y, d);
+    return t.bounds && t.px >= 0 && t.px <= view_width && t.py >= 0 && t.py <= view_height;
+}
+
 std::vector<Move> legal_moves(const Board& board) {
     std::vector<Move> out;
     if (board.bloqueo != 1) return out;
@@ -145,9 +150,8 @@ std::vector<Move> legal_moves(const Board& board) {
         const play::BlockKind* row = play::find_block_kind(b.kind, b.spr);
         if (!row || !row->draggable || b.hspeed != 0 || b.vspeed != 0) continue;
         for (Direction d : directions) {
+            if (!push_within_bounds(b.x, b.y, d)) continue;
             const PushTest t = push_test(b.x, b.y, d);
-            if (!t.bounds || t.px < 0 || t.px > view_width || t.py < 0 || t.py > view_height)
-                continue;
             const BoardBlock* in_way = board.block_at(t.bx, t.by);
             const play::BlockKind* way_row =
                 in_way ? play::find_block_kind(in_way->kind, in_way->spr) : nullptr;

@@ -20,6 +20,9 @@ using looks::spr_pieza_solida;
 // The rows of the table, in its order.
 enum class BlockType { numeros, multiple, rainbow, rainbow_plain, solida };
 
+// No value grows past this.
+inline constexpr int value_cap = 99;
+
 struct BlockKind;
 // The value a resting block of `self` holds after absorbing `theirs`, pushed into it by a
 // block of `other`; before the cap.

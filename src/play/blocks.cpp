@@ -44,8 +44,6 @@ constexpr std::array<std::array<MixRange, 6>, world_count> world_mixes{{
     {p(15, 1), p(30, 3), p(45, 6), x2(60), red(75), solid()},
 }};
 
-constexpr int value_cap = 99;  // no value grows past this
-
 }  // namespace
 
 MixResult world_mix(int w, int r) {
@@ -77,7 +75,7 @@ void Block::on_create() {
 }
 
 void Block::script_gravedad_crearpieza() {
-    vspeed = world().point_in(x(), y() + half_cell, blocks_, this) ? 0 : 10;
+    vspeed = world().point_in(x(), y() + half_cell, blocks_, this) ? 0 : fall_speed;
     if (y() > floor_y) vspeed = 0;
 }
 
