@@ -51,6 +51,9 @@ class BoardModel {
 public:
     static constexpr int cell_count = play::column_count * row_count;
 
+    // The row of the table of block kinds, by a lookup cheap enough for a search's inner loop.
+    static const play::BlockKind& kind(play::BlockType t);
+
     // The settled board of a game; nothing when its blocks do not fill the grid.
     static std::optional<BoardModel> from_board(const Board& board, int world);
 

@@ -75,7 +75,10 @@ std::string lab_usage() {
            "  --levels LIST   level ids and ranges, e.g. 101-1218 or 101-118,714 "
            "(default 101-1218)\n"
            "  --seeds N       play each level with seeds 1..N (default 20)\n"
-           "  --player NAMES  random, greedy or both: random,greedy (default greedy)\n"
+           "  --player NAMES  random, greedy, expert, or several: random,greedy (default "
+           "greedy)\n"
+           "  --expert W,F,D  the expert's beam width, sampled futures and depth "
+           "(default 80,2,12)\n"
            "  --jobs J        threads (default: one per core)\n"
            "  --out DIR       folder for levels.csv, report.svg and report.png "
            "(default lab-out)\n"
@@ -108,6 +111,17 @@ LabOptions parse_lab_options(const std::vector<std::string>& args) {
         } else if (a == "--out") {
             o.out = value();
             if (o.out.empty()) throw UsageError("--out: needs a folder");
+        } else if (a == "--expert") {
+            const std::string v = value();
+            const auto parts = split(v, ',');
+            long long n[3] = {};
+            if (parts.size() != 3 || !read_int(parts[0], n[0]) || !read_int(parts[1], n[1]) ||
+                !read_int(parts[2], n[2]) || n[0] < 1 || n[1] < 1 || n[2] < 1 || n[0] > 10000 ||
+                n[1] > 1000 || n[2] > 1000)
+                throw UsageError("--expert: needs WIDTH,FUTURES,DEPTH, whole numbers from 1, got '" +
+                                 v + "'");
+            o.player_settings.expert = {static_cast<int>(n[0]), static_cast<int>(n[1]),
+                                        static_cast<int>(n[2])};
         } else if (a == "--quiet") {
             o.progress = false;
         } else if (a == "--help" || a == "-h") {
@@ -145,8 +159,9 @@ std::uint64_t player_seed(int level, std::uint64_t seed) {
 }  // namespace
 
 GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed,
-                     const std::string& player_name, std::string* script) {
-    auto player = make_player(player_name, player_seed(level, seed));
+                     const std::string& player_name, std::string* script,
+                     const PlayerSettings& settings) {
+    auto player = make_player(player_name, player_seed(level, seed), settings);
     if (!player) throw std::invalid_argument("unknown player " + player_name);
     LabGame game(sprites, level, seed);
     GameResult r;
@@ -163,6 +178,7 @@ GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed
             break;
         }
         game.play(*move);
+        ++r.decisions;
     }
     r.won = game.won();
     const Board end = game.board();
@@ -221,13 +237,13 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
                 jobs.push_back({l * players + p, options.levels[l], static_cast<std::uint64_t>(s)});
     std::vector<GameResult> results(jobs.size());
     // Long games first, so no thread is left with one of them while the others stand idle:
-    // a greedy game tries every push before each move, and longer budgets mean more moves.
+    // a greedy or expert game tries pushes before each move, and longer budgets mean more moves.
     // Each result still lands in its own slot, so the order of play changes nothing.
     std::vector<std::size_t> order(jobs.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     auto cost = [&](const Job& j) {
         const auto rec = record_of(j.level);
-        const bool tries = options.players[j.row % players] == "greedy";
+        const bool tries = options.players[j.row % players] != "random";
         return (rec ? rec->moves : 1) * (tries ? 100 : 1);
     };
     std::stable_sort(order.begin(), order.end(),
@@ -247,7 +263,8 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
             const std::size_t i = order[n];
             const Job& j = jobs[i];
             try {
-                results[i] = play_game(sprites, j.level, j.seed, options.players[j.row % players]);
+                results[i] = play_game(sprites, j.level, j.seed, options.players[j.row % players],
+                                       nullptr, options.player_settings);
             } catch (const std::exception& e) {
                 std::lock_guard lock(error_lock);
                 if (!failed.exchange(true))
@@ -329,7 +346,8 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
     if (totals) {
         totals->games = jobs.size();
         totals->frames = 0;
-        for (auto& g : results) totals->frames += g.frames;
+        totals->decisions = 0;
+        for (auto& g : results) totals->frames += g.frames, totals->decisions += g.decisions;
         totals->tried = tried;
         totals->seconds = seconds();
         totals->jobs = static_cast<int>(pool.size());
@@ -471,7 +489,7 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
             << std::setprecision(1) << totals.seconds << " s: " << totals.games / t << " games/s, "
             << static_cast<unsigned long>(totals.frames / t) << " frames/s of play, "
             << static_cast<unsigned long>(totals.tried / t)
-            << " frames/s with the players' tries\n";
+            << " frames/s with the players' tries, " << totals.decisions << " decisions\n";
         out << "wrote " << (dir / "levels.csv").string() << ", " << (dir / "report.svg").string()
             << (png ? ", " + (dir / "report.png").string() : std::string()) << '\n';
         return 0;

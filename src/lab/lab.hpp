@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/players.hpp"
 #include "runtime/sprites.hpp"
 
 namespace sumfall::lab {
@@ -26,6 +27,7 @@ struct LabOptions {
     std::vector<std::string> players;  // in the order given
     int jobs = 0;                      // threads; 0: one per core
     std::string out = "lab-out";       // the report folder
+    PlayerSettings player_settings;
     bool progress = true;
     bool help = false;
 };
@@ -45,12 +47,14 @@ struct GameResult {
     unsigned long frames = 0;  // frames of the game itself, from the set-up to its end
     unsigned long tried = 0;   // every frame run, the players' tries included
     bool stuck = false;        // no legal push was left, or the board never settled
+    int decisions = 0;         // pushes the player chose
 };
 
 // Plays level `level` with seed `seed` (the game's --seed) and the named player. With
 // `script`, the input script that replays the game in `sumfall --headless` goes there.
 GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed,
-                     const std::string& player, std::string* script = nullptr);
+                     const std::string& player, std::string* script = nullptr,
+                     const PlayerSettings& settings = {});
 
 // One level as one player did on it.
 struct LevelRow {
@@ -68,7 +72,7 @@ struct LevelRow {
 };
 
 struct LabTotals {
-    unsigned long games = 0, frames = 0, tried = 0;
+    unsigned long games = 0, frames = 0, tried = 0, decisions = 0;
     double seconds = 0;
     int jobs = 0;
 };

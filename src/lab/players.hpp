@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lab/board_model.hpp"
 #include "lab/lab_game.hpp"
 #include "runtime/random.hpp"
 
@@ -22,10 +23,23 @@ public:
     virtual std::optional<Move> choose(LabGame& game) = 0;
 };
 
+// How the expert searches; the defaults are the measured best at its cost.
+struct ExpertSettings {
+    int width = 80;    // boards kept at each depth
+    int futures = 2;   // sampled futures, each searched on its own, voting on the first push
+    int depth = 12;    // pushes looked ahead at most
+};
+
+// What the players that search are given.
+struct PlayerSettings {
+    ExpertSettings expert;
+};
+
 // The names make_player knows, in the order the lab lists them.
 const std::vector<std::string_view>& player_names();
 // A fresh player for one game with `seed`; null for an unknown name.
-std::unique_ptr<Player> make_player(std::string_view name, std::uint64_t seed);
+std::unique_ptr<Player> make_player(std::string_view name, std::uint64_t seed,
+                                    const PlayerSettings& settings = {});
 
 // Any legal push, each with the same chance, from a generator of its own.
 class RandomPlayer : public Player {
@@ -39,9 +53,11 @@ private:
 
 // Tries every legal push on a snapshot until the board has settled again and keeps the best:
 // a win, then more of the orders made, then values that can still grow into an open target,
-// then more moves left; the first such push on a tie.
+// then more moves left; the first such push on a tie. Each try draws the new blocks and red
+// values from a generator of the player's own, never the game's, which a player cannot know.
 class GreedyPlayer : public Player {
 public:
+    explicit GreedyPlayer(std::uint64_t seed) : random_(seed) {}
     std::optional<Move> choose(LabGame& game) override;
 
     // How good the game stands after a try, compared as a tuple, larger is better.
@@ -55,6 +71,24 @@ public:
         auto operator<=>(const Score&) const = default;
     };
     static Score score(LabGame& game);
+
+private:
+    rt::Random random_;
+};
+
+// A determinized beam search on the board model: for each sampled future (new blocks and red
+// values drawn from the player's own generator) it keeps the best `width` boards, push after
+// push, to a win or the depth; each future votes for the first push of its best board. It
+// replans at every move and the game plays only the push it chose.
+class ExpertPlayer : public Player {
+public:
+    explicit ExpertPlayer(std::uint64_t seed, ExpertSettings settings = {})
+        : random_(seed), settings_(settings) {}
+    std::optional<Move> choose(LabGame& game) override;
+
+private:
+    rt::Random random_;
+    ExpertSettings settings_;
 };
 
 }  // namespace sumfall::lab

@@ -25,7 +25,7 @@ T& make_value(rt::World& w, double x, double y, int value, std::string_view look
     }
 }
 
-constexpr std::array<BlockKind, 5> table{{
+constexpr std::array<BlockKind, block_kind_count> table{{
     {BlockType::numeros, pieza_numeros::kind, spr_pieza_numeros, "plain", true, false, true,
      false, &merge_sum,
      [](rt::World& w, double x, double y, int v) -> rt::Entity& {
@@ -57,7 +57,7 @@ constexpr std::array<BlockKind, 5> table{{
 
 }  // namespace
 
-const std::array<BlockKind, 5>& block_kinds() { return table; }
+const std::array<BlockKind, block_kind_count>& block_kinds() { return table; }
 
 const BlockKind* find_block_kind(std::string_view name, std::string_view look) {
     const BlockKind* first = nullptr;

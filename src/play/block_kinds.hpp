@@ -19,6 +19,7 @@ using looks::spr_pieza_solida;
 
 // The rows of the table, in its order.
 enum class BlockType { numeros, multiple, rainbow, rainbow_plain, solida };
+inline constexpr std::size_t block_kind_count = 5;
 
 // No value grows past this.
 inline constexpr int value_cap = 99;
@@ -48,7 +49,7 @@ int merge_product(int own, int theirs, const BlockKind& other);
 // Adds, unless the block pushed in multiplies (the multiplier look).
 int merge_red(int own, int theirs, const BlockKind& other);
 
-const std::array<BlockKind, 5>& block_kinds();
+const std::array<BlockKind, block_kind_count>& block_kinds();
 inline const BlockKind& block_kind(BlockType t) {
     return block_kinds()[static_cast<std::size_t>(t)];
 }

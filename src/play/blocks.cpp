@@ -54,7 +54,7 @@ MixResult world_mix(int w, int r) {
     return {Outcome::solid, 0};
 }
 
-int red_value(rt::Random& random) { return (random.range(1, 100) - 1) / 10 + 1; }
+int red_value(rt::Random& random) { return red_value_of(random.range(1, 100)); }
 
 // --- the spawner -----------------------------------------------------------------------------
 

@@ -27,6 +27,8 @@ struct MixResult {
 MixResult world_mix(int w, int r);
 // The red value draw: 1..10, each with the chance 1/10.
 int red_value(rt::Random& random);
+// The value of the red value draw r = 1..100.
+constexpr int red_value_of(int r) { return (r - 1) / 10 + 1; }
 
 // --- the spawner -----------------------------------------------------------------------------
 

@@ -1,0 +1,39 @@
+// The players that think ahead are fair: what they choose does not depend on the game's own
+// random future (the refills and red values to come), only on the board and their own seed.
+#include "lab/players.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game_sprites.hpp"
+
+namespace sumfall::test {
+namespace {
+
+TEST(LabPlayers, ChoicesDoNotSeeTheGamesRandomFuture) {
+    // Red blocks re-draw after every merge: a player that peeked would choose differently
+    // when the game's generator holds another future.
+    for (const char* name : {"greedy", "expert"}) {
+        lab::LabGame game(game_sprites(), 617, 3);
+        game.dismiss_card();
+        int differed = 0;
+        for (int decision = 0; decision < 5 && game.settle() && !game.over(); ++decision) {
+            const lab::LabGame::Snapshot now = game.snapshot();
+            std::optional<lab::Move> first;
+            for (std::uint64_t future : {11u, 12u, 13u}) {
+                game.game().world.random().reseed(future);
+                auto player = lab::make_player(name, 1000 + static_cast<unsigned>(decision),
+                                               {.expert = {10, 2, 4}});
+                const auto m = player->choose(game);
+                ASSERT_TRUE(m);
+                if (!first) first = m;
+                if (!(*m == *first)) ++differed;
+                game.restore(now);
+            }
+            game.play(*first);
+        }
+        EXPECT_EQ(differed, 0) << name;
+    }
+}
+
+}  // namespace
+}  // namespace sumfall::test
