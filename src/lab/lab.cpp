@@ -70,15 +70,16 @@ std::vector<int> parse_levels(const std::string& text) {
 }
 
 std::string lab_usage() {
-    return "usage: sumfall-lab [--levels LIST] [--seeds N] [--player NAMES] [--jobs J] "
-           "[--out DIR] [--quiet]\n"
+    return "usage: sumfall-lab [--levels LIST] [--seeds N] [--player NAMES] [--expert W,F,D] "
+           "[--budget N] [--jobs J] [--out DIR] [--quiet]\n"
            "  --levels LIST   level ids and ranges, e.g. 101-1218 or 101-118,714 "
            "(default 101-1218)\n"
            "  --seeds N       play each level with seeds 1..N (default 20)\n"
-           "  --player NAMES  random, greedy, expert, or several: random,greedy (default "
-           "greedy)\n"
+           "  --player NAMES  random, greedy, expert, solver, or several: random,greedy "
+           "(default greedy)\n"
            "  --expert W,F,D  the expert's beam width, sampled futures and depth "
            "(default 80,2,12)\n"
+           "  --budget N      the solver's tries per game at most (default 200000)\n"
            "  --jobs J        threads (default: one per core)\n"
            "  --out DIR       folder for levels.csv, report.svg and report.png "
            "(default lab-out)\n"
@@ -122,6 +123,12 @@ LabOptions parse_lab_options(const std::vector<std::string>& args) {
                                  v + "'");
             o.player_settings.expert = {static_cast<int>(n[0]), static_cast<int>(n[1]),
                                         static_cast<int>(n[2])};
+        } else if (a == "--budget") {
+            const std::string& v = value();
+            long long n = 0;
+            if (!read_int(v, n) || n < 1 || n > 1'000'000'000)
+                throw UsageError("--budget: needs a whole number of tries from 1, got '" + v + "'");
+            o.player_settings.budget = static_cast<long>(n);
         } else if (a == "--quiet") {
             o.progress = false;
         } else if (a == "--help" || a == "-h") {
@@ -181,6 +188,7 @@ GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed
         ++r.decisions;
     }
     r.won = game.won();
+    r.verdict = player->verdict();
     const Board end = game.board();
     if (r.won) r.moves_left = end.contadores;
     r.orders_left = end.open_count();
@@ -330,6 +338,7 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
         row.frames += g.frames;
         row.orders_left += g.orders_left;
         if (g.stuck) ++row.stuck;
+        if (g.verdict == Verdict::unwinnable) ++row.unwinnable;
         if (g.won) {
             ++row.wins;
             left[jobs[i].row].push_back(g.moves_left);
@@ -378,13 +387,14 @@ std::string rate_text(double r) { return fixed_text(r, 3); }
 std::string levels_csv(const std::vector<LevelRow>& rows) {
     std::ostringstream out;
     out << "level,world,player,moves,orders,games,wins,win_rate,moves_left_median,"
-           "moves_left_min,orders_left_mean,frames,stuck\n";
+           "moves_left_min,orders_left_mean,frames,stuck,proven_winnable,proven_unwinnable\n";
     for (const LevelRow& r : rows)
         out << r.level << ',' << r.world << ',' << r.player << ',' << r.moves << ',' << r.orders
             << ',' << r.games << ',' << r.wins << ',' << rate_text(r.win_rate()) << ','
             << median_text(r.moves_left_median) << ','
             << (r.moves_left_min ? std::to_string(*r.moves_left_min) : "") << ','
-            << fixed_text(r.orders_left_mean(), 2) << ',' << r.frames << ',' << r.stuck << '\n';
+            << fixed_text(r.orders_left_mean(), 2) << ',' << r.frames << ',' << r.stuck << ','
+            << r.wins << ',' << r.unwinnable << '\n';
     return out.str();
 }
 

@@ -32,7 +32,8 @@ struct LabOptions {
     bool help = false;
 };
 
-// `sumfall-lab [--levels LIST] [--seeds N] [--player NAMES] [--jobs J] [--out DIR] [--quiet]`.
+// `sumfall-lab [--levels LIST] [--seeds N] [--player NAMES] [--budget N] [--jobs J] [--out DIR]
+// [--quiet]`.
 // Throws UsageError. The folder is not touched here.
 LabOptions parse_lab_options(const std::vector<std::string>& args);
 // The level ids in a list like "101-118,714": ranges and single ids, only ids of the table.
@@ -48,6 +49,7 @@ struct GameResult {
     unsigned long tried = 0;   // every frame run, the players' tries included
     bool stuck = false;        // no legal push was left, or the board never settled
     int decisions = 0;         // pushes the player chose
+    Verdict verdict = Verdict::none;  // the solver's
 };
 
 // Plays level `level` with seed `seed` (the game's --seed) and the named player. With
@@ -63,6 +65,7 @@ struct LevelRow {
     int moves = 0;       // the level's budget
     std::string orders;  // "5x2 10x1"
     int games = 0, wins = 0, stuck = 0;
+    int unwinnable = 0;  // seeds the solver proved cannot be won; wins prove the others
     std::optional<double> moves_left_median;  // on wins
     std::optional<int> moves_left_min;
     unsigned long frames = 0;  // frames of all its games

@@ -12,7 +12,7 @@
 namespace sumfall::lab {
 
 const std::vector<std::string_view>& player_names() {
-    static const std::vector<std::string_view> names = {"random", "greedy", "expert"};
+    static const std::vector<std::string_view> names = {"random", "greedy", "expert", "solver"};
     return names;
 }
 
@@ -21,6 +21,7 @@ std::unique_ptr<Player> make_player(std::string_view name, std::uint64_t seed,
     if (name == "random") return std::make_unique<RandomPlayer>(seed);
     if (name == "greedy") return std::make_unique<GreedyPlayer>(seed);
     if (name == "expert") return std::make_unique<ExpertPlayer>(seed, settings.expert);
+    if (name == "solver") return std::make_unique<SolverPlayer>(settings.budget);
     return nullptr;
 }
 
@@ -212,6 +213,72 @@ std::optional<Move> ExpertPlayer::choose(LabGame& game) {
         if (votes[i] > votes[chosen] || (votes[i] == votes[chosen] && worth[i] > worth[chosen]))
             chosen = i;
     return move_of(pushes[chosen]);
+}
+
+// --- the solver ------------------------------------------------------------------------------
+
+namespace {
+
+// The position: every block, the orders, the moves, and the game's generator (by the draws
+// it would make next), since the same board with another future is another position.
+std::uint64_t position_hash(LabGame& game) {
+    std::uint64_t h = 1469598103934665603ULL;
+    auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ULL; };
+    const Board b = game.board();
+    for (const BoardBlock& block : b.blocks) {
+        mix(std::hash<std::string_view>{}(block.kind));
+        mix(static_cast<std::uint64_t>(block.x) << 32 | static_cast<std::uint64_t>(block.y));
+        mix(static_cast<std::uint64_t>(block.numero));
+        mix(std::hash<std::string>{}(block.spr));
+    }
+    for (const BoardOrder& o : b.orders) mix(static_cast<std::uint64_t>(o.count));
+    mix(static_cast<std::uint64_t>(b.contadores));
+    rt::Random future = game.game().world.random();
+    mix(future.next());
+    mix(future.next());
+    return h;
+}
+
+}  // namespace
+
+std::optional<Move> SolverPlayer::choose(LabGame& game) {
+    if (verdict_ == Verdict::none) {
+        const bool won = search(game);
+        verdict_ = won ? Verdict::winnable
+                       : tries_ > budget_ ? Verdict::unknown : Verdict::unwinnable;
+    }
+    if (!line_.empty()) {
+        const Move m = line_.back();
+        line_.pop_back();
+        return m;
+    }
+    const std::vector<Move> moves = legal_moves(game.board());
+    if (moves.empty()) return std::nullopt;
+    return moves.front();
+}
+
+bool SolverPlayer::search(LabGame& game) {
+    const std::vector<Move> moves = legal_moves(game.board());
+    const LabGame::Snapshot start = game.snapshot();
+    for (const Move& m : moves) {
+        if (++tries_ > budget_) break;
+        game.play(m);
+        game.settle();
+        bool won = game.won();
+        if (!won && !game.over()) {
+            const Board b = game.board();
+            if (b.open_count() <= b.contadores) {
+                if (seen_.insert(position_hash(game)).second) won = search(game);
+            }
+        }
+        game.restore(start);
+        if (won) {
+            line_.push_back(m);
+            return true;
+        }
+        if (tries_ > budget_) break;
+    }
+    return false;
 }
 
 }  // namespace sumfall::lab

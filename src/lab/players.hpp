@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "lab/board_model.hpp"
@@ -15,9 +16,13 @@
 
 namespace sumfall::lab {
 
+// What a player that searches the game's own future learnt of the level with this seed.
+enum class Verdict { none, winnable, unwinnable, unknown };
+
 class Player {
 public:
     virtual ~Player() = default;
+    virtual Verdict verdict() const { return Verdict::none; }
     // The next push on the settled board of `game`, or nothing when no push is legal. The
     // game must stand as it was when the call began once it returns.
     virtual std::optional<Move> choose(LabGame& game) = 0;
@@ -33,6 +38,7 @@ struct ExpertSettings {
 // What the players that search are given.
 struct PlayerSettings {
     ExpertSettings expert;
+    long budget = 200'000;  // the solver's tries at most
 };
 
 // The names make_player knows, in the order the lab lists them.
@@ -89,6 +95,29 @@ public:
 private:
     rt::Random random_;
     ExpertSettings settings_;
+};
+
+// Not a player one could be: an exhaustive search on the game itself, seed and all, for a
+// line of pushes that wins. It prunes a game with more merges wanted than moves left and a
+// position met before, and gives up after `budget` tries. With a line it plays it; without,
+// the first legal push, to the end.
+class SolverPlayer : public Player {
+public:
+    explicit SolverPlayer(long budget) : budget_(budget) {}
+    std::optional<Move> choose(LabGame& game) override;
+    Verdict verdict() const override { return verdict_; }
+    long tries() const { return tries_; }
+
+private:
+    // Depth first from the game as it stands; true with the rest of the winning line in
+    // `line_` (in reverse), false when none or out of tries.
+    bool search(LabGame& game);
+
+    long budget_;
+    long tries_ = 0;
+    Verdict verdict_ = Verdict::none;
+    std::vector<Move> line_;  // the winning line still to play, last push first
+    std::unordered_set<std::uint64_t> seen_;  // positions met
 };
 
 }  // namespace sumfall::lab

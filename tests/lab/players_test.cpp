@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game_sprites.hpp"
+#include "lab/lab.hpp"
 
 namespace sumfall::test {
 namespace {
@@ -32,6 +33,34 @@ TEST(LabPlayers, ChoicesDoNotSeeTheGamesRandomFuture) {
             game.play(*first);
         }
         EXPECT_EQ(differed, 0) << name;
+    }
+}
+
+}  // namespace
+}  // namespace sumfall::test
+
+namespace sumfall::test {
+namespace {
+
+// Level 309 wants three orders in three moves: every push must fill one, so the search is
+// small, and seed 14 has no winning line at all.
+TEST(LabSolver, WinsProvesOrGivesUp) {
+    struct Case {
+        std::uint64_t seed;
+        long budget;
+        lab::Verdict verdict;
+    };
+    for (const Case c : {Case{1, 200'000, lab::Verdict::winnable},
+                         Case{14, 200'000, lab::Verdict::unwinnable},
+                         Case{14, 50, lab::Verdict::unknown}}) {
+        lab::PlayerSettings settings;
+        settings.budget = c.budget;
+        std::string script;
+        const lab::GameResult r =
+            lab::play_game(game_sprites(), 309, c.seed, "solver", &script, settings);
+        EXPECT_EQ(r.verdict, c.verdict) << c.seed << ' ' << c.budget;
+        // The line it found is played in the game itself and wins there.
+        EXPECT_EQ(r.won, c.verdict == lab::Verdict::winnable) << c.seed;
     }
 }
 
