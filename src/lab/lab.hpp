@@ -67,7 +67,8 @@ struct LevelRow {
     int games = 0, wins = 0, stuck = 0;
     int unwinnable = 0;  // seeds the solver proved cannot be won; wins prove the others
     std::optional<double> moves_left_median;  // on wins
-    std::optional<int> moves_left_min;
+    std::optional<int> moves_left_min, moves_left_max;
+    std::optional<int> moves_left_q1, moves_left_q3;  // the spread: lower and upper quartile
     unsigned long frames = 0;  // frames of all its games
     long orders_left = 0;      // merges the orders still wanted, summed over its games
     double win_rate() const { return games ? static_cast<double>(wins) / games : 0; }
@@ -96,8 +97,10 @@ std::string hardest_levels(const std::vector<LevelRow>& rows,
 // The chart: win rate per level, left to right grouped by world, one colour per player.
 std::string report_svg(const std::vector<LevelRow>& rows, const std::vector<std::string>& players,
                        int seeds);
-// Rasterises an SVG file to PNG with rsvg-convert; false with the reason in `error`.
-bool svg_to_png(const std::string& svg_path, const std::string& png_path, std::string& error);
+// Rasterises an SVG file to PNG with rsvg-convert, which dies with the lab; false with the
+// reason in `error`, and `missing` set when rsvg-convert is not installed.
+bool svg_to_png(const std::string& svg_path, const std::string& png_path, std::string& error,
+                bool& missing);
 
 // The whole program; returns the exit status.
 int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

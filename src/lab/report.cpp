@@ -1,7 +1,10 @@
 // The lab's chart: one SVG drawing of the win rate per level, and its PNG made from the same
 // file, so the two can never disagree.
-#include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +15,6 @@
 
 #include "lab/lab.hpp"
 #include "state/levels.hpp"
-
-extern char** environ;
 
 namespace sumfall::lab {
 
@@ -117,23 +118,53 @@ std::string report_svg(const std::vector<LevelRow>& rows, const std::vector<std:
     return svg.str();
 }
 
-bool svg_to_png(const std::string& svg_path, const std::string& png_path, std::string& error) {
+bool svg_to_png(const std::string& svg_path, const std::string& png_path, std::string& error,
+                bool& missing) {
+    missing = false;
     std::string program = "rsvg-convert", flag = "-o";
     std::string out = png_path, in = svg_path;
     char* argv[] = {program.data(), flag.data(), out.data(), in.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        error = rc == ENOENT ? "rsvg-convert is missing (Debian package librsvg2-bin)"
-                             : std::string("cannot run rsvg-convert: ") + std::strerror(rc);
+    // A pipe closed on exec tells the parent whether the program started, and why not.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = std::string("cannot run rsvg-convert: ") + std::strerror(errno);
         return false;
     }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = std::string("cannot run rsvg-convert: ") + std::strerror(errno);
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // Dies with the lab, even when the lab is killed before it has waited.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        execvp(program.c_str(), argv);
+        const int why = errno;
+        (void)!write(report[1], &why, sizeof why);
+        _exit(127);
+    }
+    close(report[1]);
+    int why = 0;
+    ssize_t got;
+    while ((got = read(report[0], &why, sizeof why)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) {
             error = std::string("waiting for rsvg-convert: ") + std::strerror(errno);
             return false;
         }
+    if (got == static_cast<ssize_t>(sizeof why)) {
+        missing = why == ENOENT;
+        error = missing ? "rsvg-convert is missing (Debian package librsvg2-bin)"
+                        : std::string("cannot run rsvg-convert: ") + std::strerror(why);
+        return false;
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         error = "rsvg-convert failed on '" + svg_path + "'";
         return false;

@@ -3,6 +3,7 @@
 #include "lab/lab.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,6 +81,28 @@ TEST(LabRun, WithoutTheRasteriserTheReportStandsAndThePictureIsExplained) {
               "librsvg2-bin)\n");
 }
 
+TEST(LabRun, AFailedWriteLeavesTheOldReportWholeWithOneLineAndStatus1) {
+    ScratchFolder dir("sumfall-lab-full");
+    const auto out = dir.path() / "report";
+    std::filesystem::create_directories(out);
+    for (const char* name : {"levels.csv", "report.svg", "report.png"})
+        std::ofstream(out / name) << "old " << name;
+    const auto err = dir.path() / "stderr.txt";
+    // A file size limit stands in for a full disk: the chart is larger than one block.
+    const std::string cmd = std::string("ulimit -f 1; trap '' XFSZ; '") + SUMFALL_LAB_BINARY +
+                            "' --levels 101 --seeds 1 --player random --quiet --out '" +
+                            out.string() + "' >/dev/null 2>'" + err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string e = read_text(err);
+    EXPECT_EQ(e.rfind("sumfall-lab: cannot write '", 0), 0u) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    for (const char* name : {"levels.csv", "report.svg", "report.png"})
+        EXPECT_EQ(read_text(out / name), std::string("old ") + name);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 3);  // no temporaries
+}
+
 // --- the command line -------------------------------------------------------------------------
 
 TEST(LabOptions, LevelListsKeepOnlyIdsOfTheTable) {
@@ -105,6 +128,8 @@ TEST(LabOptions, BadInputGetsOneLineAndStatus2) {
         {{"--player", "random,clever"}, "--player: unknown player 'clever'"},
         {{"--seeds"}, "--seeds: needs a value"},
         {{"--fast"}, "unknown option '--fast'"},
+        {{"--budget", "0"}, "--budget: needs a whole number of tries from 1"},
+        {{"--expert", "20,4"}, "--expert: needs WIDTH,FUTURES,DEPTH"},
         {{"--levels", "101", "--out", under_file}, "--out: cannot write into"},
     };
     for (const Case& c : cases) {
