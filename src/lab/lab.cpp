@@ -17,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "app/session.hpp"
 #include "lab/lab_game.hpp"
@@ -73,7 +74,7 @@ std::vector<int> parse_levels(const std::string& text) {
 
 std::string lab_usage() {
     return "usage: sumfall-lab [--levels LIST] [--seeds N] [--player NAMES] [--expert W,F,D] "
-           "[--budget N] [--jobs J] [--out DIR] [--quiet]\n"
+           "[--budget N] [--jobs J] [--out DIR] [--compare OLD.csv] [--replays DIR] [--quiet]\n"
            "  --levels LIST   level ids and ranges, e.g. 101-1218 or 101-118,714 "
            "(default 101-1218)\n"
            "  --seeds N       play each level with seeds 1..N (default 20)\n"
@@ -81,10 +82,14 @@ std::string lab_usage() {
            "(default greedy)\n"
            "  --expert W,F,D  the expert's beam width, sampled futures and depth "
            "(default 80,2,12)\n"
-           "  --budget N      the solver's tries per game at most (default 200000)\n"
+           "  --budget N      the solver's tries per game at most (default 20000)\n"
            "  --jobs J        threads (default: one per core)\n"
            "  --out DIR       folder for levels.csv, report.svg and report.png "
            "(default lab-out)\n"
+           "  --compare OLD   the change per level against an earlier levels.csv "
+           "(compare.csv, report.html)\n"
+           "  --compare-any-table  compare with a run of another level table all the same\n"
+           "  --replays DIR   the input script of each player's best game of each level\n"
            "  --quiet         no progress line\n";
 }
 
@@ -131,6 +136,13 @@ LabOptions parse_lab_options(const std::vector<std::string>& args) {
             if (!read_int(v, n) || n < 1 || n > 1'000'000'000)
                 throw UsageError("--budget: needs a whole number of tries from 1, got '" + v + "'");
             o.player_settings.budget = static_cast<long>(n);
+        } else if (a == "--compare") {
+            o.compare = value();
+        } else if (a == "--compare-any-table") {
+            o.compare_any_table = true;
+        } else if (a == "--replays") {
+            o.replays = value();
+            if (o.replays.empty()) throw UsageError("--replays: needs a folder");
         } else if (a == "--quiet") {
             o.progress = false;
         } else if (a == "--help" || a == "-h") {
@@ -278,8 +290,10 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
             const std::size_t r = order[n / seeds];
             const std::uint64_t seed = n % seeds + 1;
             GameResult g;
+            std::string script;
             try {
-                g = play_game(sprites, rows[r].level, seed, rows[r].player, nullptr,
+                g = play_game(sprites, rows[r].level, seed, rows[r].player,
+                              options.replays.empty() ? nullptr : &script,
                               options.player_settings);
             } catch (const std::exception& e) {
                 std::lock_guard hold(lock);
@@ -298,6 +312,19 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
                 decisions += static_cast<unsigned long>(g.decisions);
                 if (g.stuck) ++row.stuck;
                 if (g.verdict == Verdict::unwinnable) ++row.unwinnable;
+                if (!options.replays.empty()) {
+                    const auto rank = [](bool won, int left, std::uint64_t s) {
+                        return std::tuple(won, left, ~s);
+                    };
+                    const int left = g.won ? g.moves_left : -g.orders_left;
+                    if (row.best_seed == 0 || rank(g.won, left, seed) >
+                                                  rank(row.best_won, row.best_left, row.best_seed)) {
+                        row.best_seed = seed;
+                        row.best_won = g.won;
+                        row.best_left = left;
+                        row.best_script = std::move(script);
+                    }
+                }
                 if (g.won) {
                     ++row.wins;
                     auto& counts = left[r];
@@ -395,8 +422,9 @@ std::string fixed_text(double r, int digits) {
 std::string rate_text(double r) { return fixed_text(r, 3); }
 }  // namespace
 
-std::string levels_csv(const std::vector<LevelRow>& rows) {
+std::string levels_csv(const std::vector<LevelRow>& rows, const std::string& provenance) {
     std::ostringstream out;
+    if (!provenance.empty()) out << provenance << '\n';
     out << "level,world,player,moves,orders,games,wins,win_rate,moves_left_median,"
            "moves_left_min,orders_left_mean,frames,stuck,proven_winnable,proven_unwinnable\n";
     for (const LevelRow& r : rows)
@@ -520,6 +548,7 @@ private:
 int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
     LabOptions o;
+    std::optional<OldRun> old_run;
     try {
         o = parse_lab_options(args);
         if (o.help) {
@@ -534,6 +563,14 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const bool writable = fs::is_directory(o.out, ec) && write_file(probe, "").empty();
         fs::remove(probe, ec);
         if (!writable) throw UsageError("--out: cannot write into '" + o.out + "'");
+        if (!o.replays.empty()) {
+            fs::create_directories(o.replays, ec);
+            const fs::path rprobe = fs::path(o.replays) / ".sumfall-lab-probe";
+            const bool ok = fs::is_directory(o.replays, ec) && write_file(rprobe, "").empty();
+            fs::remove(rprobe, ec);
+            if (!ok) throw UsageError("--replays: cannot write into '" + o.replays + "'");
+        }
+        if (!o.compare.empty()) old_run = read_old_run(o.compare, o.compare_any_table);
     } catch (const UsageError& e) {
         err << "sumfall-lab: " << e.what() << '\n';
         return 2;
@@ -546,7 +583,9 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
         const fs::path dir(o.out);
         StagedReport report(dir);
-        report.write("levels.csv", levels_csv(rows));
+        report.write("levels.csv", levels_csv(rows, provenance_line(o)));
+        report.write("report.html", report_html(rows, o, old_run ? &*old_run : nullptr));
+        if (old_run) report.write("compare.csv", compare_csv(rows, *old_run));
         report.write("report.svg", report_svg(rows, o.players, o.seeds));
         std::string png_error;
         bool missing = false;
@@ -560,6 +599,22 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err << "sumfall-lab: report.png not written: " << png_error << '\n';
         }
 
+        if (!o.replays.empty()) {
+            StagedReport replays(o.replays);
+            for (const LevelRow& r : rows) {
+                if (r.best_seed == 0) continue;
+                const std::string name = std::to_string(r.level) + "-" + r.player + ".txt";
+                const int w = world_of_level(r.level).value_or(1);
+                std::ostringstream head;
+                head << "# " << r.player << "'s best game of level " << r.level << " (seed "
+                     << r.best_seed << ", " << (r.best_won ? "won" : "lost") << "); watch it:\n"
+                     << "#   sumfall --start nivel_" << w << "00 --set nivel=" << r.level
+                     << " --seed " << r.best_seed << " --script " << name << '\n';
+                replays.write(name, head.str() + r.best_script);
+            }
+            replays.commit();
+        }
+
         out << levels_table(rows) << '\n' << hardest_levels(rows, o.players) << '\n';
         const double t = totals.seconds > 0 ? totals.seconds : 1e-9;
         out << totals.games << " games on " << totals.jobs << " threads in " << std::fixed
@@ -567,7 +622,8 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
             << static_cast<unsigned long>(totals.frames / t) << " frames/s of play, "
             << static_cast<unsigned long>(totals.tried / t)
             << " frames/s with the players' tries, " << totals.decisions << " decisions\n";
-        out << "wrote " << (dir / "levels.csv").string() << ", " << (dir / "report.svg").string()
+        out << "wrote " << (dir / "levels.csv").string() << ", "
+            << (dir / "report.html").string() << ", " << (dir / "report.svg").string()
             << (png ? ", " + (dir / "report.png").string() : std::string()) << '\n';
         return 0;
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -28,6 +29,9 @@ struct LabOptions {
     int jobs = 0;                      // threads; 0: one per core
     std::string out = "lab-out";       // the report folder
     PlayerSettings player_settings;
+    std::string compare;             // an earlier levels.csv, or ""
+    bool compare_any_table = false;  // compare with a run of another level table all the same
+    std::string replays;             // folder for the best game's input script, or ""
     bool progress = true;
     bool help = false;
 };
@@ -70,6 +74,12 @@ struct LevelRow {
     std::optional<int> moves_left_min, moves_left_max;
     std::optional<int> moves_left_q1, moves_left_q3;  // the spread: lower and upper quartile
     unsigned long frames = 0;  // frames of all its games
+    // With replays: the best game (a win with the most moves left, else the fewest merges
+    // still wanted; the lowest seed on a tie), its seed and its input script.
+    std::uint64_t best_seed = 0;
+    std::string best_script;
+    bool best_won = false;
+    int best_left = 0;
     long orders_left = 0;      // merges the orders still wanted, summed over its games
     double win_rate() const { return games ? static_cast<double>(wins) / games : 0; }
     double orders_left_mean() const { return games ? static_cast<double>(orders_left) / games : 0; }
@@ -87,8 +97,36 @@ struct LabTotals {
 std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sprites,
                               std::ostream* progress, LabTotals* totals = nullptr);
 
-// levels.csv: a header and one line per row.
-std::string levels_csv(const std::vector<LevelRow>& rows);
+// levels.csv: the provenance line when given, a header and one line per row.
+std::string levels_csv(const std::vector<LevelRow>& rows, const std::string& provenance = "");
+
+// Where a run comes from, as levels.csv's first line: "# sumfall-lab VERSION; level table
+// HASH; seeds 1-N; players ...; expert W,F,D; budget N".
+std::string provenance_line(const LabOptions& options);
+// A hash of every record of the level table.
+std::string level_table_hash();
+
+struct Interval {
+    double low = 0, high = 1;
+};
+// The 95 % Wilson interval of a win rate.
+Interval wilson(int wins, int games);
+// The 95 % interval of the change of a rate from an old run to a new one (Newcombe's).
+Interval rate_change(int new_wins, int new_games, int old_wins, int old_games);
+
+// An earlier run's levels.csv: its provenance and the wins and games per level and player.
+struct OldRun {
+    std::string provenance;
+    std::map<std::pair<int, std::string>, std::pair<int, int>> rows;  // wins, games
+};
+// Throws UsageError for a file that cannot be read, is no levels.csv, or was made with another
+// level table (unless `any_table`).
+OldRun read_old_run(const std::string& path, bool any_table);
+// compare.csv: per level and player in both runs, the change of the win rate and its interval.
+std::string compare_csv(const std::vector<LevelRow>& rows, const OldRun& old);
+// report.html: one self-contained page.
+std::string report_html(const std::vector<LevelRow>& rows, const LabOptions& options,
+                        const OldRun* old);
 // The table as printed at the end, and the ten hardest levels of each player.
 std::string levels_table(const std::vector<LevelRow>& rows);
 std::string hardest_levels(const std::vector<LevelRow>& rows,

@@ -38,7 +38,7 @@ struct ExpertSettings {
 // What the players that search are given.
 struct PlayerSettings {
     ExpertSettings expert;
-    long budget = 200'000;  // the solver's tries at most
+    long budget = 20'000;  // the solver's tries at most
 };
 
 // The names make_player knows, in the order the lab lists them.

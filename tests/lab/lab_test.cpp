@@ -57,7 +57,18 @@ TEST(LabRun, TheProgramWritesTheTableTheChartAndItsPicture) {
                             out.string() + "' >'" + (dir.path() / "stdout.txt").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string csv = read_text(out / "levels.csv");
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6) << csv;
+    EXPECT_EQ(csv.rfind("# sumfall-lab ", 0), 0u) << csv;
+    EXPECT_NE(csv.find("; level table " + lab::level_table_hash() + "; seeds 1-1; players "
+                       "random,greedy;"),
+              std::string::npos)
+        << csv;
+    // The page stands alone: its style and script inside, nothing fetched.
+    const std::string html = read_text(out / "report.html");
+    EXPECT_NE(html.find("<table id=\"levels\">"), std::string::npos);
+    EXPECT_NE(html.find(lab::level_table_hash()), std::string::npos);
+    EXPECT_EQ(html.find("src="), std::string::npos);
+    EXPECT_EQ(html.find("href="), std::string::npos);
     const std::string svg = read_text(out / "report.svg");
     EXPECT_NE(svg.find("World 12"), std::string::npos);
     EXPECT_TRUE(std::filesystem::file_size(out / "report.png") > 1000);
@@ -115,6 +126,10 @@ TEST(LabOptions, BadInputGetsOneLineAndStatus2) {
     ScratchFolder dir("sumfall-lab-options");
     { std::ofstream(dir.path() / "file") << "not a folder"; }
     const std::string under_file = (dir.path() / "file" / "out").string();
+    const std::string other_table = (dir.path() / "other.csv").string();
+    std::ofstream(other_table)
+        << "# sumfall-lab 1.0.0; level table 0123456789abcdef; seeds 1-20; players greedy\n"
+           "level,world,player,moves,orders,games,wins\n101,1,greedy,10,5x2,20,20\n";
     struct Case {
         std::vector<std::string> args;
         std::string says;
@@ -129,10 +144,14 @@ TEST(LabOptions, BadInputGetsOneLineAndStatus2) {
         {{"--seeds"}, "--seeds: needs a value"},
         {{"--fast"}, "unknown option '--fast'"},
         {{"--budget", "0"}, "--budget: needs a whole number of tries from 1"},
+        {{"--compare", other_table}, "--compare: '" + other_table + "' was made with level table 0123456789abcdef"},
+        {{"--compare", (dir.path() / "none.csv").string()}, "--compare: cannot read"},
+        {{"--levels", "101", "--replays", under_file}, "--replays: cannot write into"},
         {{"--expert", "20,4"}, "--expert: needs WIDTH,FUTURES,DEPTH"},
         {{"--levels", "101", "--out", under_file}, "--out: cannot write into"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
         std::ostringstream out, err;
         EXPECT_EQ(lab::lab_main(c.args, out, err), 2) << c.says;
         const std::string e = err.str();
