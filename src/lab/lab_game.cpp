@@ -182,6 +182,7 @@ LabGame::LabGame(const rt::SpriteSet& sprites, int level, std::uint64_t seed)
       services_(lab_services()),
       game_(services_, sprites, seed) {
     register_screens(game_);
+    game_.world.drawing = false;  // nothing reads the picture
     // As the command line's --start: the defaults, the save file (none), then --set.
     game_.state.write_defaults();
     script_cargar_datos(game_);

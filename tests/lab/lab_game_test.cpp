@@ -127,6 +127,13 @@ TEST(LabReplay, MovesWrittenAsAScriptGiveTheSameGameInTheBinary) {
     }
 }
 
+TEST(LabGame, FramesBuildNoDrawList) {
+    lab::LabGame game(game_sprites(), 101, 1);
+    game.dismiss_card();
+    game.settle();
+    EXPECT_TRUE(game.game().world.draw_list().ops.empty());
+}
+
 TEST(LabReplay, TheBestGamesScriptReplaysToTheSameEnd) {
     ScratchFolder dir("sumfall-lab-replays");
     const auto replays = dir.path() / "replays";
