@@ -221,7 +221,7 @@ std::map<int, std::vector<int>> twins_of(const std::vector<LevelRow>& rows) {
 
 std::string world_chart(int world, const std::vector<const LevelRow*>& rows,
                         const std::vector<std::string>& players) {
-    constexpr double left = 40, top = 24, height = 160, slot = 34, bottom_rows = 16;
+    constexpr double left = 64, top = 24, height = 160, slot = 34, bottom_rows = 16;
     std::map<int, std::map<std::string, const LevelRow*>> levels;
     for (const LevelRow* r : rows) levels[r->level][r->player] = r;
     const double width = left + slot * static_cast<double>(levels.size()) + 10;
