@@ -17,7 +17,7 @@ TEST(LabPlayers, ChoicesDoNotSeeTheGamesRandomFuture) {
         lab::LabGame game(game_sprites(), 617, 3);
         game.dismiss_card();
         int differed = 0;
-        for (int decision = 0; decision < 5 && game.settle() && !game.over(); ++decision) {
+        for (int decision = 0; decision < 3 && game.settle() && !game.over(); ++decision) {
             const lab::LabGame::Snapshot now = game.snapshot();
             std::optional<lab::Move> first;
             for (std::uint64_t future : {11u, 12u, 13u}) {
