@@ -3,6 +3,9 @@
 #include "lab/lab.hpp"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <chrono>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -112,6 +115,50 @@ TEST(LabRun, AFailedWriteLeavesTheOldReportWholeWithOneLineAndStatus1) {
     for (const char* name : {"levels.csv", "report.svg", "report.png"})
         EXPECT_EQ(read_text(out / name), std::string("old ") + name);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 3);  // no temporaries
+}
+
+TEST(LabRun, KilledWhileRasterisingTheRasteriserDiesTooAndTheOldReportStays) {
+    ScratchFolder dir("sumfall-lab-killed");
+    const auto out = dir.path() / "report", bin = dir.path() / "bin";
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(bin);
+    for (const char* name : {"levels.csv", "report.svg", "report.png"})
+        std::ofstream(out / name) << "old " << name;
+    const auto pid_file = dir.path() / "rasteriser.pid";
+    {
+        // A rasteriser that takes its time, then writes its picture.
+        std::ofstream f(bin / "rsvg-convert");
+        f << "#!/bin/sh\necho $$ > '" << pid_file.string() << "'\nsleep 20\necho late > \"$2\"\n";
+    }
+    std::filesystem::permissions(bin / "rsvg-convert", std::filesystem::perms::owner_all);
+    const std::string cmd = "PATH='" + bin.string() + ":/usr/bin:/bin' '" + SUMFALL_LAB_BINARY +
+                            "' --levels 101 --seeds 1 --player random --quiet --out '" +
+                            out.string() + "' >/dev/null 2>&1 & echo $! > '" +
+                            (dir.path() / "lab.pid").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto read_pid = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        int pid = 0;
+        in >> pid;
+        return pid;
+    };
+    int rasteriser = 0;
+    for (int i = 0; i < 600 && !rasteriser; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        rasteriser = read_pid(pid_file);
+    }
+    ASSERT_GT(rasteriser, 0);
+    const int lab_pid = read_pid(dir.path() / "lab.pid");
+    ASSERT_GT(lab_pid, 0);
+    kill(lab_pid, SIGKILL);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gone = kill(rasteriser, 0) != 0;
+    }
+    EXPECT_TRUE(gone) << "the rasteriser outlived the lab";
+    for (const char* name : {"levels.csv", "report.svg", "report.png"})
+        EXPECT_EQ(read_text(out / name), std::string("old ") + name);
 }
 
 // --- the command line -------------------------------------------------------------------------
