@@ -13,7 +13,7 @@
 
 namespace sumfall::test {
 
-enum class BlockType { numeros, multiple, rainbow, rainbow_plain, solida };
+using play::BlockType;  // a row of the table of block kinds
 
 struct BoardBlock {
     BlockType type;
@@ -34,27 +34,8 @@ inline constexpr const char* board_screen = "test_board";
 // Builds the blocks of `t` on the current screen.
 inline void place(rt::World& w, const Board& t) {
     for (const BoardBlock& b : t.blocks) {
-        play::ValueBlock* v = nullptr;
-        switch (b.type) {
-            case BlockType::numeros:
-                v = &w.create<play::pieza_numeros>(b.x, b.y, b.numero, play::spr_pieza_numeros);
-                break;
-            case BlockType::multiple:
-                v = &w.create<play::pieza_numeros>(b.x, b.y, b.numero, play::spr_pieza_multiple);
-                break;
-            case BlockType::rainbow:
-            case BlockType::rainbow_plain: {
-                auto& r = w.create<play::pieza_rainbow>(b.x, b.y);
-                r.numero = b.numero;
-                if (b.type == BlockType::rainbow_plain) r.spr = play::spr_pieza_numeros;
-                v = &r;
-                break;
-            }
-            case BlockType::solida:
-                w.create<play::pieza_solida>(b.x, b.y);
-                break;
-        }
-        if (v) v->hspeed = b.hspeed;
+        rt::Entity& e = play::block_kind(b.type).make(w, b.x, b.y, b.numero);
+        e.hspeed = b.hspeed;
     }
 }
 
@@ -87,14 +68,12 @@ public:
         s_.world().each_of<play::ValueBlock>([&](play::ValueBlock& v) { out.push_back(&v); });
         return out;
     }
-    // Every live block of the three kinds standing in the column at x, top to bottom order
+    // Every live block of the board's kinds standing in the column at x, top to bottom order
     // of creation.
     std::vector<rt::Entity*> column(double x) {
         std::vector<rt::Entity*> out;
         s_.world().each([&](rt::Entity& e) {
-            if ((e.kind() == "pieza_numeros" || e.kind() == "pieza_rainbow" ||
-                 e.kind() == "pieza_solida") &&
-                e.x() == x)
+            if (play::is_block_kind(e.kind()) && e.x() == x)
                 out.push_back(&e);
         });
         return out;

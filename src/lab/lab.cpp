@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "app/session.hpp"
 #include "lab/lab_game.hpp"
@@ -70,15 +73,23 @@ std::vector<int> parse_levels(const std::string& text) {
 }
 
 std::string lab_usage() {
-    return "usage: sumfall-lab [--levels LIST] [--seeds N] [--player NAMES] [--jobs J] "
-           "[--out DIR] [--quiet]\n"
+    return "usage: sumfall-lab [--levels LIST] [--seeds N] [--player NAMES] [--expert W,F,D] "
+           "[--budget N] [--jobs J] [--out DIR] [--compare OLD.csv] [--replays DIR] [--quiet]\n"
            "  --levels LIST   level ids and ranges, e.g. 101-1218 or 101-118,714 "
            "(default 101-1218)\n"
            "  --seeds N       play each level with seeds 1..N (default 20)\n"
-           "  --player NAMES  random, greedy or both: random,greedy (default greedy)\n"
+           "  --player NAMES  random, greedy, expert, solver, or several: random,greedy "
+           "(default greedy)\n"
+           "  --expert W,F,D  the expert's beam width, sampled futures and depth "
+           "(default 80,2,12)\n"
+           "  --budget N      the solver's tries per game at most (default 20000)\n"
            "  --jobs J        threads (default: one per core)\n"
            "  --out DIR       folder for levels.csv, report.svg and report.png "
            "(default lab-out)\n"
+           "  --compare OLD   the change per level against an earlier levels.csv "
+           "(compare.csv, report.html)\n"
+           "  --compare-any-table  compare with a run of another level table all the same\n"
+           "  --replays DIR   the input script of each player's best game of each level\n"
            "  --quiet         no progress line\n";
 }
 
@@ -108,6 +119,30 @@ LabOptions parse_lab_options(const std::vector<std::string>& args) {
         } else if (a == "--out") {
             o.out = value();
             if (o.out.empty()) throw UsageError("--out: needs a folder");
+        } else if (a == "--expert") {
+            const std::string v = value();
+            const auto parts = split(v, ',');
+            long long n[3] = {};
+            if (parts.size() != 3 || !read_int(parts[0], n[0]) || !read_int(parts[1], n[1]) ||
+                !read_int(parts[2], n[2]) || n[0] < 1 || n[1] < 1 || n[2] < 1 || n[0] > 10000 ||
+                n[1] > 1000 || n[2] > 1000)
+                throw UsageError("--expert: needs WIDTH,FUTURES,DEPTH, whole numbers from 1, got '" +
+                                 v + "'");
+            o.player_settings.expert = {static_cast<int>(n[0]), static_cast<int>(n[1]),
+                                        static_cast<int>(n[2])};
+        } else if (a == "--budget") {
+            const std::string& v = value();
+            long long n = 0;
+            if (!read_int(v, n) || n < 1 || n > 1'000'000'000)
+                throw UsageError("--budget: needs a whole number of tries from 1, got '" + v + "'");
+            o.player_settings.budget = static_cast<long>(n);
+        } else if (a == "--compare") {
+            o.compare = value();
+        } else if (a == "--compare-any-table") {
+            o.compare_any_table = true;
+        } else if (a == "--replays") {
+            o.replays = value();
+            if (o.replays.empty()) throw UsageError("--replays: needs a folder");
         } else if (a == "--quiet") {
             o.progress = false;
         } else if (a == "--help" || a == "-h") {
@@ -145,8 +180,9 @@ std::uint64_t player_seed(int level, std::uint64_t seed) {
 }  // namespace
 
 GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed,
-                     const std::string& player_name, std::string* script) {
-    auto player = make_player(player_name, player_seed(level, seed));
+                     const std::string& player_name, std::string* script,
+                     const PlayerSettings& settings) {
+    auto player = make_player(player_name, player_seed(level, seed), settings);
     if (!player) throw std::invalid_argument("unknown player " + player_name);
     LabGame game(sprites, level, seed);
     GameResult r;
@@ -163,8 +199,10 @@ GameResult play_game(const rt::SpriteSet& sprites, int level, std::uint64_t seed
             break;
         }
         game.play(*move);
+        ++r.decisions;
     }
     r.won = game.won();
+    r.verdict = player->verdict();
     const Board end = game.board();
     if (r.won) r.moves_left = end.contadores;
     r.orders_left = end.open_count();
@@ -208,53 +246,94 @@ std::string duration_text(double seconds) {
 
 std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sprites,
                               std::ostream* progress, LabTotals* totals) {
-    struct Job {
-        std::size_t row;
-        int level;
-        std::uint64_t seed;
-    };
     const std::size_t players = options.players.size();
-    std::vector<Job> jobs;
-    for (std::size_t l = 0; l < options.levels.size(); ++l)
-        for (std::size_t p = 0; p < players; ++p)
-            for (int s = 1; s <= options.seeds; ++s)
-                jobs.push_back({l * players + p, options.levels[l], static_cast<std::uint64_t>(s)});
-    std::vector<GameResult> results(jobs.size());
-    // Long games first, so no thread is left with one of them while the others stand idle:
-    // a greedy game tries every push before each move, and longer budgets mean more moves.
-    // Each result still lands in its own slot, so the order of play changes nothing.
-    std::vector<std::size_t> order(jobs.size());
+    const std::size_t seeds = static_cast<std::size_t>(options.seeds);
+    std::vector<LevelRow> rows(options.levels.size() * players);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        LevelRow& row = rows[r];
+        row.level = options.levels[r / players];
+        row.world = world_of_level(row.level).value_or(0);
+        row.player = options.players[r % players];
+        const auto rec = record_of(row.level);
+        row.moves = rec ? rec->moves : 0;
+        row.orders = rec ? orders_text(*rec) : "";
+    }
+    // Games are made as they are played, game n of the run being seed n % seeds + 1 of row
+    // order[n / seeds]: nothing grows with the seeds but the counts. Long games first, so no
+    // thread is left with one of them while the others stand idle: a player that tries
+    // pushes before each move costs most, and longer budgets mean more moves. The sums do not
+    // depend on the order of play.
+    std::vector<std::size_t> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto cost = [&](const Job& j) {
-        const auto rec = record_of(j.level);
-        const bool tries = options.players[j.row % players] == "greedy";
-        return (rec ? rec->moves : 1) * (tries ? 100 : 1);
+    auto cost = [&](std::size_t r) {
+        const bool tries = rows[r].player != "random";
+        return rows[r].moves * (tries ? 100 : 1);
     };
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return cost(jobs[a]) > cost(jobs[b]); });
+                     [&](std::size_t a, std::size_t b) { return cost(a) > cost(b); });
+    const std::size_t games = rows.size() * seeds;
+    // Moves left on each win, counted by value: the median without keeping every game.
+    std::vector<std::vector<long>> left(rows.size());
 
     const int threads = std::max(
         1, std::min<int>(
                options.jobs ? options.jobs : static_cast<int>(std::thread::hardware_concurrency()),
-               static_cast<int>(jobs.size())));
+               static_cast<int>(std::min<std::size_t>(games, 4096))));
     std::atomic<std::size_t> next{0}, done{0};
     std::atomic<unsigned long> tried{0};
     std::atomic<bool> failed{false};
-    std::mutex error_lock;
+    std::mutex lock;
     std::string error;
+    unsigned long frames = 0, decisions = 0;
     auto work = [&] {
-        for (std::size_t n; !failed && (n = next++) < jobs.size();) {
-            const std::size_t i = order[n];
-            const Job& j = jobs[i];
+        for (std::size_t n; !failed && (n = next++) < games;) {
+            const std::size_t r = order[n / seeds];
+            const std::uint64_t seed = n % seeds + 1;
+            GameResult g;
+            std::string script;
             try {
-                results[i] = play_game(sprites, j.level, j.seed, options.players[j.row % players]);
+                g = play_game(sprites, rows[r].level, seed, rows[r].player,
+                              options.replays.empty() ? nullptr : &script,
+                              options.player_settings);
             } catch (const std::exception& e) {
-                std::lock_guard lock(error_lock);
+                std::lock_guard hold(lock);
                 if (!failed.exchange(true))
-                    error = "level " + std::to_string(j.level) + " seed " + std::to_string(j.seed) +
-                            ": " + e.what();
+                    error = "level " + std::to_string(rows[r].level) + " seed " +
+                            std::to_string(seed) + ": " + e.what();
+                continue;
             }
-            tried += results[i].tried;
+            {
+                std::lock_guard hold(lock);
+                LevelRow& row = rows[r];
+                ++row.games;
+                row.frames += g.frames;
+                row.orders_left += g.orders_left;
+                frames += g.frames;
+                decisions += static_cast<unsigned long>(g.decisions);
+                if (g.stuck) ++row.stuck;
+                if (g.verdict == Verdict::unwinnable) ++row.unwinnable;
+                if (!options.replays.empty()) {
+                    const auto rank = [](bool won, int left, std::uint64_t s) {
+                        return std::tuple(won, left, ~s);
+                    };
+                    const int left = g.won ? g.moves_left : -g.orders_left;
+                    if (row.best_seed == 0 || rank(g.won, left, seed) >
+                                                  rank(row.best_won, row.best_left, row.best_seed)) {
+                        row.best_seed = seed;
+                        row.best_won = g.won;
+                        row.best_left = left;
+                        row.best_script = std::move(script);
+                    }
+                }
+                if (g.won) {
+                    ++row.wins;
+                    auto& counts = left[r];
+                    const auto at = static_cast<std::size_t>(std::max(0, g.moves_left));
+                    if (counts.size() <= at) counts.resize(at + 1);
+                    ++counts[at];
+                }
+            }
+            tried += g.tried;
             ++done;
         }
     };
@@ -277,17 +356,16 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
         const std::size_t d = done;
         const double rate = t > 0 ? d / t : 0;
         std::ostringstream line;  // its own stream, so the terminal's keeps its format
-        line << "\rgames " << d << "/" << jobs.size() << "  " << std::fixed << std::setprecision(1)
+        line << "\rgames " << d << "/" << games << "  " << std::fixed << std::setprecision(1)
              << rate << "/s  " << static_cast<unsigned long>(t > 0 ? tried / t : 0)
              << " frames/s with tries  ";
         if (last)
             line << "done in " << duration_text(t) << "      \n";
         else
-            line << "left " << (rate > 0 ? duration_text((jobs.size() - d) / rate) : "?")
-                 << "      ";
+            line << "left " << (rate > 0 ? duration_text((games - d) / rate) : "?") << "      ";
         *progress << line.str() << std::flush;
     };
-    while (done < jobs.size() && !failed) {
+    while (done < games && !failed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         report(false);
     }
@@ -295,41 +373,28 @@ std::vector<LevelRow> run_lab(const LabOptions& options, const rt::SpriteSet& sp
     if (failed) throw std::runtime_error(error);
     report(true);
 
-    std::vector<LevelRow> rows(options.levels.size() * players);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        LevelRow& row = rows[r];
-        row.level = options.levels[r / players];
-        row.world = world_of_level(row.level).value_or(0);
-        row.player = options.players[r % players];
-        const auto rec = record_of(row.level);
-        row.moves = rec ? rec->moves : 0;
-        row.orders = rec ? orders_text(*rec) : "";
-    }
-    std::vector<std::vector<int>> left(rows.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        LevelRow& row = rows[jobs[i].row];
-        const GameResult& g = results[i];
-        ++row.games;
-        row.frames += g.frames;
-        row.orders_left += g.orders_left;
-        if (g.stuck) ++row.stuck;
-        if (g.won) {
-            ++row.wins;
-            left[jobs[i].row].push_back(g.moves_left);
-        }
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        auto& v = left[r];
-        if (v.empty()) continue;
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        rows[r].moves_left_median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-        rows[r].moves_left_min = v.front();
+        const auto& counts = left[r];
+        const long wins = rows[r].wins;
+        if (!wins) continue;
+        // The value at a place of the sorted moves-left list, read from the counts.
+        auto value_at = [&](long place) {
+            long seen = 0;
+            for (std::size_t v = 0; v < counts.size(); ++v)
+                if ((seen += counts[v]) > place) return static_cast<int>(v);
+            return 0;
+        };
+        rows[r].moves_left_median =
+            wins % 2 ? value_at(wins / 2) : (value_at(wins / 2 - 1) + value_at(wins / 2)) / 2.0;
+        rows[r].moves_left_min = value_at(0);
+        rows[r].moves_left_max = value_at(wins - 1);
+        rows[r].moves_left_q1 = value_at((wins - 1) / 4);
+        rows[r].moves_left_q3 = value_at((3 * (wins - 1)) / 4);
     }
     if (totals) {
-        totals->games = jobs.size();
-        totals->frames = 0;
-        for (auto& g : results) totals->frames += g.frames;
+        totals->games = games;
+        totals->frames = frames;
+        totals->decisions = decisions;
         totals->tried = tried;
         totals->seconds = seconds();
         totals->jobs = static_cast<int>(pool.size());
@@ -357,16 +422,18 @@ std::string fixed_text(double r, int digits) {
 std::string rate_text(double r) { return fixed_text(r, 3); }
 }  // namespace
 
-std::string levels_csv(const std::vector<LevelRow>& rows) {
+std::string levels_csv(const std::vector<LevelRow>& rows, const std::string& provenance) {
     std::ostringstream out;
+    if (!provenance.empty()) out << provenance << '\n';
     out << "level,world,player,moves,orders,games,wins,win_rate,moves_left_median,"
-           "moves_left_min,orders_left_mean,frames,stuck\n";
+           "moves_left_min,orders_left_mean,frames,stuck,proven_winnable,proven_unwinnable\n";
     for (const LevelRow& r : rows)
         out << r.level << ',' << r.world << ',' << r.player << ',' << r.moves << ',' << r.orders
             << ',' << r.games << ',' << r.wins << ',' << rate_text(r.win_rate()) << ','
             << median_text(r.moves_left_median) << ','
             << (r.moves_left_min ? std::to_string(*r.moves_left_min) : "") << ','
-            << fixed_text(r.orders_left_mean(), 2) << ',' << r.frames << ',' << r.stuck << '\n';
+            << fixed_text(r.orders_left_mean(), 2) << ',' << r.frames << ',' << r.stuck << ','
+            << r.wins << ',' << r.unwinnable << '\n';
     return out.str();
 }
 
@@ -421,17 +488,67 @@ std::string hardest_levels(const std::vector<LevelRow>& rows,
 // --- the program ---------------------------------------------------------------------------------
 
 namespace {
-bool write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    return static_cast<bool>(f);
+// Writes the whole of `text` to `path`; "" or the reason it could not.
+std::string write_file(const std::filesystem::path& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::strerror(errno);
+    const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int write_errno = errno;
+    const bool flushed = std::fflush(f) == 0;
+    const int flush_errno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (wrote && flushed && closed) return "";
+    return std::strerror(!wrote ? write_errno : !flushed ? flush_errno : errno);
 }
+
+// The report's files, written beside the old ones under a temporary name and put in place
+// together once all are written: a run that fails or is killed leaves the old report whole.
+class StagedReport {
+public:
+    explicit StagedReport(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    ~StagedReport() {
+        std::error_code ec;
+        for (const auto& name : staged_) std::filesystem::remove(temporary(name), ec);
+    }
+    std::filesystem::path temporary(const std::string& name) const {
+        return dir_ / (name + ".new");
+    }
+    // Throws with the file and the reason when it cannot be written.
+    void write(const std::string& name, const std::string& text) {
+        staged_.push_back(name);
+        const std::string why = write_file(temporary(name), text);
+        if (!why.empty())
+            throw std::runtime_error("cannot write '" + (dir_ / name).string() + "': " + why);
+    }
+    // A file made by someone else at temporary(name).
+    void adopt(const std::string& name) { staged_.push_back(name); }
+    // An old file that the new report has no counterpart for goes, so no file of an older
+    // run stays beside the new ones.
+    void drop(const std::string& name) {
+        std::error_code ec;
+        std::filesystem::remove(dir_ / name, ec);
+    }
+    void commit() {
+        for (const auto& name : staged_) {
+            std::error_code ec;
+            std::filesystem::rename(temporary(name), dir_ / name, ec);
+            if (ec)
+                throw std::runtime_error("cannot write '" + (dir_ / name).string() +
+                                         "': " + ec.message());
+        }
+        staged_.clear();
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::vector<std::string> staged_;
+};
 }  // namespace
 
 int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     namespace fs = std::filesystem;
     LabOptions o;
+    std::optional<OldRun> old_run;
     try {
         o = parse_lab_options(args);
         if (o.help) {
@@ -443,9 +560,17 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
         std::error_code ec;
         fs::create_directories(o.out, ec);
         const fs::path probe = fs::path(o.out) / ".sumfall-lab-probe";
-        const bool writable = fs::is_directory(o.out, ec) && write_file(probe, "");
+        const bool writable = fs::is_directory(o.out, ec) && write_file(probe, "").empty();
         fs::remove(probe, ec);
         if (!writable) throw UsageError("--out: cannot write into '" + o.out + "'");
+        if (!o.replays.empty()) {
+            fs::create_directories(o.replays, ec);
+            const fs::path rprobe = fs::path(o.replays) / ".sumfall-lab-probe";
+            const bool ok = fs::is_directory(o.replays, ec) && write_file(rprobe, "").empty();
+            fs::remove(rprobe, ec);
+            if (!ok) throw UsageError("--replays: cannot write into '" + o.replays + "'");
+        }
+        if (!o.compare.empty()) old_run = read_old_run(o.compare, o.compare_any_table);
     } catch (const UsageError& e) {
         err << "sumfall-lab: " << e.what() << '\n';
         return 2;
@@ -457,13 +582,38 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const auto rows = run_lab(o, sprites, o.progress ? &err : nullptr, &totals);
 
         const fs::path dir(o.out);
-        if (!write_file(dir / "levels.csv", levels_csv(rows)) ||
-            !write_file(dir / "report.svg", report_svg(rows, o.players, o.seeds)))
-            throw std::runtime_error("writing into '" + o.out + "' failed");
+        StagedReport report(dir);
+        report.write("levels.csv", levels_csv(rows, provenance_line(o)));
+        report.write("report.html", report_html(rows, o, old_run ? &*old_run : nullptr));
+        if (old_run) report.write("compare.csv", compare_csv(rows, *old_run));
+        report.write("report.svg", report_svg(rows, o.players, o.seeds));
         std::string png_error;
-        const bool png =
-            svg_to_png((dir / "report.svg").string(), (dir / "report.png").string(), png_error);
-        if (!png) err << "sumfall-lab: report.png not written: " << png_error << '\n';
+        bool missing = false;
+        const bool png = svg_to_png(report.temporary("report.svg").string(),
+                                    report.temporary("report.png").string(), png_error, missing);
+        if (png) report.adopt("report.png");
+        if (!png && !missing) throw std::runtime_error("report.png: " + png_error);
+        report.commit();
+        if (!png) {
+            report.drop("report.png");  // a picture of another run
+            err << "sumfall-lab: report.png not written: " << png_error << '\n';
+        }
+
+        if (!o.replays.empty()) {
+            StagedReport replays(o.replays);
+            for (const LevelRow& r : rows) {
+                if (r.best_seed == 0) continue;
+                const std::string name = std::to_string(r.level) + "-" + r.player + ".txt";
+                const int w = world_of_level(r.level).value_or(1);
+                std::ostringstream head;
+                head << "# " << r.player << "'s best game of level " << r.level << " (seed "
+                     << r.best_seed << ", " << (r.best_won ? "won" : "lost") << "); watch it:\n"
+                     << "#   sumfall --start nivel_" << w << "00 --set nivel=" << r.level
+                     << " --seed " << r.best_seed << " --script " << name << '\n';
+                replays.write(name, head.str() + r.best_script);
+            }
+            replays.commit();
+        }
 
         out << levels_table(rows) << '\n' << hardest_levels(rows, o.players) << '\n';
         const double t = totals.seconds > 0 ? totals.seconds : 1e-9;
@@ -471,8 +621,9 @@ int lab_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
             << std::setprecision(1) << totals.seconds << " s: " << totals.games / t << " games/s, "
             << static_cast<unsigned long>(totals.frames / t) << " frames/s of play, "
             << static_cast<unsigned long>(totals.tried / t)
-            << " frames/s with the players' tries\n";
-        out << "wrote " << (dir / "levels.csv").string() << ", " << (dir / "report.svg").string()
+            << " frames/s with the players' tries, " << totals.decisions << " decisions\n";
+        out << "wrote " << (dir / "levels.csv").string() << ", "
+            << (dir / "report.html").string() << ", " << (dir / "report.svg").string()
             << (png ? ", " + (dir / "report.png").string() : std::string()) << '\n';
         return 0;
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "app/screens.hpp"
+#include "play/block_kinds.hpp"
 #include "platform/headless/headless_services.hpp"
 #include "play/board.hpp"
 #include "state/levels.hpp"
@@ -65,10 +66,6 @@ private:
     }
     Board& board_;
 };
-
-bool is_block(std::string_view kind) {
-    return kind == "pieza_numeros" || kind == "pieza_rainbow" || kind == "pieza_solida";
-}
 
 bool holds(const BoardBlock& b, double x, double y) {
     using play::half_cell;
@@ -141,19 +138,24 @@ PushTest push_test(double x, double y, Direction d) {
 }
 }  // namespace
 
+bool push_within_bounds(double x, double y, Direction d) {
+    const PushTest t = push_test(x, y, d);
+    return t.bounds && t.px >= 0 && t.px <= view_width && t.py >= 0 && t.py <= view_height;
+}
+
 std::vector<Move> legal_moves(const Board& board) {
     std::vector<Move> out;
     if (board.bloqueo != 1) return out;
     for (const BoardBlock& b : board.blocks) {
-        const bool draggable = b.kind == "pieza_rainbow" ||
-                               (b.kind == "pieza_numeros" && b.spr == "spr_pieza_numeros");
-        if (!draggable || b.hspeed != 0 || b.vspeed != 0) continue;
+        const play::BlockKind* row = play::find_block_kind(b.kind, b.spr);
+        if (!row || !row->draggable || b.hspeed != 0 || b.vspeed != 0) continue;
         for (Direction d : directions) {
+            if (!push_within_bounds(b.x, b.y, d)) continue;
             const PushTest t = push_test(b.x, b.y, d);
-            if (!t.bounds || t.px < 0 || t.px > view_width || t.py < 0 || t.py > view_height)
-                continue;
             const BoardBlock* in_way = board.block_at(t.bx, t.by);
-            if (in_way && in_way->kind == "pieza_solida") continue;
+            const play::BlockKind* way_row =
+                in_way ? play::find_block_kind(in_way->kind, in_way->spr) : nullptr;
+            if (way_row && way_row->stops_push) continue;
             out.push_back({b.x, b.y, d});
         }
     }
@@ -180,6 +182,7 @@ LabGame::LabGame(const rt::SpriteSet& sprites, int level, std::uint64_t seed)
       services_(lab_services()),
       game_(services_, sprites, seed) {
     register_screens(game_);
+    game_.world.drawing = false;  // nothing reads the picture
     // As the command line's --start: the defaults, the save file (none), then --set.
     game_.state.write_defaults();
     script_cargar_datos(game_);
@@ -199,7 +202,7 @@ Board LabGame::read_board(bool fields) {
         game_.state.describe(sink);
     }
     game_.world.each([&](rt::Entity& e) {
-        if (!is_block(e.kind())) return;
+        if (!play::is_block_kind(e.kind())) return;
         BoardBlock& bb = b.blocks.emplace_back();
         bb.kind = e.kind();
         bb.x = e.x();

@@ -28,6 +28,7 @@ struct BoardBlock {
 // One order slot as the trace's state shows it: open while count is above 0.
 struct BoardOrder {
     int target = 0, count = 0;
+    friend bool operator==(const BoardOrder&, const BoardOrder&) = default;
 };
 
 struct Board {
@@ -55,6 +56,12 @@ struct Move {
     Direction direction = Direction::right;
     friend bool operator==(const Move&, const Move&) = default;
 };
+
+// Whether a finger can push the block at (x, y) toward `d` at all: the block's own bound of
+// that direction, and a pointer that stays on the screen (a finger cannot slide past the
+// edge, so the outer columns never push out). Whether a solid block stands in the way is the
+// board's matter.
+bool push_within_bounds(double x, double y, Direction d);
 
 // The pushes the game would act on, in creation order of the blocks, then right, left, down,
 // up: a resting block that can be dragged, a push test that holds, and a pointer that stays

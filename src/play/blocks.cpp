@@ -44,8 +44,6 @@ constexpr std::array<std::array<MixRange, 6>, world_count> world_mixes{{
     {p(15, 1), p(30, 3), p(45, 6), x2(60), red(75), solid()},
 }};
 
-constexpr int value_cap = 99;  // no value grows past this
-
 // The texts a block shows for the values 0 to 99, "0" to "99" and "x0" to "x99", made at
 // compile time: the board draws all its blocks every frame, and a text that lasts as long as
 // the program goes into the draw list without a copy. Value v is "x" and its digits in
@@ -86,14 +84,7 @@ MixResult world_mix(int w, int r) {
     return {Outcome::solid, 0};
 }
 
-int red_value(rt::Random& random) { return (random.range(1, 100) - 1) / 10 + 1; }
-
-namespace {
-// The three block kinds: what a spawner's spot and a falling block's landing look for.
-rt::KindSet every_block(rt::World& world) {
-    return world.kinds({pieza_numeros::kind, pieza_rainbow::kind, pieza_solida::kind});
-}
-}  // namespace
+int red_value(rt::Random& random) { return red_value_of(random.range(1, 100)); }
 
 // --- the spawner -----------------------------------------------------------------------------
 
@@ -119,23 +110,29 @@ void Block::script_gravedad_crearpieza() {
         vspeed = 0;
         return;
     }
-    vspeed = world().point_in(x(), y() + half_cell, blocks_, this) ? 0 : 10;
+    vspeed = world().point_in(x(), y() + half_cell, blocks_, this) ? 0 : fall_speed;
 }
 
 // --- number blocks: drag, merge, drawing ---------------------------------------------------------
 
 void ValueBlock::on_create() {
     Block::on_create();
-    solid_blocks_ = world().kinds({pieza_solida::kind});
+    solid_blocks_ = push_stopping_blocks(world());
     variable_seleccion = 0;
     alpha = 1;
 }
 
-void ValueBlock::drag(bool may_drag) {
+const BlockKind& ValueBlock::kind_row() const {
+    const BlockKind* k = find_block_kind(kind(), spr);
+    return k ? *k : block_kind(BlockType::numeros);
+}
+
+void ValueBlock::drag() {
     auto& w = world();
     const auto& in = w.input();
     const double px = w.pointer_x(), py = w.pointer_y();
     const bool unlocked = state().bloqueo == 1;
+    const bool may_drag = kind_row().draggable;
 
     spr_index = 0;
     if (in.pressed && contains(px, py) && unlocked && may_drag) variable_seleccion = 1;
@@ -184,8 +181,9 @@ void ValueBlock::on_contact(rt::Entity& other_entity) {
         absorbed_at_ = world().frame();
         before_ = {numero, spr};
     }
+    const BlockKind* their_row = find_block_kind(other->kind(), theirs.spr);
     const int merged =
-        multiplies(*other, theirs.spr) ? numero * theirs.numero : numero + theirs.numero;
+        kind_row().merge(numero, theirs.numero, their_row ? *their_row : kind_row());
     numero = std::min(merged, value_cap);
     game().play_music("sound_juntar");
     auto& s = state();
@@ -268,11 +266,7 @@ void pieza_numeros::on_update() {
         return;
     }
     script_gravedad_crearpieza();
-    drag(spr == spr_pieza_numeros);  // a multiplier is never dragged
-}
-
-bool pieza_numeros::multiplies(const ValueBlock&, std::string_view) const {
-    return spr == spr_pieza_multiple;
+    drag();
 }
 
 bool pieza_numeros::shows_times_sign() const { return spr == spr_pieza_multiple; }
@@ -294,15 +288,11 @@ void pieza_rainbow::on_update() {
     }
     script_gravedad_crearpieza();
     // A merge anywhere on the board flagged every red block; in the red look it draws anew.
-    if (variable_turno == 1 && spr == spr_pieza_rainbow) {
+    if (variable_turno == 1 && kind_row().redraws) {
         numero = red_value(world().random());
         variable_turno = 0;
     }
-    drag(true);
-}
-
-bool pieza_rainbow::multiplies(const ValueBlock& other, std::string_view other_look) const {
-    return other.kind() == pieza_numeros::kind && other_look == spr_pieza_multiple;
+    drag();
 }
 
 void pieza_rainbow::describe(rt::FieldSink& out) const {

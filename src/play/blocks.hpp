@@ -7,17 +7,14 @@
 
 #include <string_view>
 
+#include "play/block_kinds.hpp"
 #include "state/game.hpp"
 
 namespace sumfall::play {
 
 // --- looks and the world's mix -----------------------------------------------------------------
 
-// The looks of the two number kinds; the name is the image drawn and selects the rules.
-inline constexpr std::string_view spr_pieza_numeros = "spr_pieza_numeros";    // plain
-inline constexpr std::string_view spr_pieza_rainbow = "spr_pieza_rainbow";    // red
-inline constexpr std::string_view spr_pieza_multiple = "spr_pieza_multiple";  // multiplier
-inline constexpr std::string_view spr_pieza_solida = "spr_pieza_solida";
+// The looks (`spr_pieza_*`) and what each kind in each look does: play/block_kinds.hpp.
 
 // What a new block of the spawner becomes.
 enum class Outcome { plain, multiplier, red, solid };
@@ -30,6 +27,8 @@ struct MixResult {
 MixResult world_mix(int w, int r);
 // The red value draw: 1..10, each with the chance 1/10.
 int red_value(rt::Random& random);
+// The value of the red value draw r = 1..100.
+constexpr int red_value_of(int r) { return (r - 1) / 10 + 1; }
 
 // --- the spawner -----------------------------------------------------------------------------
 
@@ -80,10 +79,11 @@ protected:
     // heading back, so it can never return. Such a block is removed, or a player could pile
     // up blocks sliding on without end.
     bool lost_off_side() const;
-    // Select, hold with the four pushes, release; `may_drag` is whether this block may be dragged.
-    void drag(bool may_drag);
-    // Whether this block, absorbing `other` that shows `other_look`, multiplies instead of adding.
-    virtual bool multiplies(const ValueBlock& other, std::string_view other_look) const = 0;
+    // Select, hold with the four pushes, release, for a block of its kind and look that may
+    // be dragged.
+    void drag();
+    // This block's row of the table of block kinds, by its kind and look.
+    const BlockKind& kind_row() const;
     // Whether the value is written with a leading "x".
     virtual bool shows_times_sign() const { return false; }
 
@@ -122,7 +122,6 @@ public:
     void script_porcentaje_piezas();
 
 protected:
-    bool multiplies(const ValueBlock& other, std::string_view other_look) const override;
     bool shows_times_sign() const override;
 
 private:
@@ -138,9 +137,6 @@ public:
     void on_create() override;
     void on_update() override;
     void describe(rt::FieldSink& out) const override;
-
-protected:
-    bool multiplies(const ValueBlock& other, std::string_view other_look) const override;
 };
 
 // White block: never moves by a drag and never merges; others rest on it.

@@ -11,8 +11,9 @@ inline constexpr double half_cell = cell / 2;
 constexpr double column_x(int i) { return half_cell + cell * i; }
 inline constexpr double spawner_y = 220;
 
-// Past this y a block falls no further: it stands on the floor.
+// Past this y a block falls no further: it stands on the floor. It falls fall_speed a frame.
 inline constexpr double floor_y = 745;
+inline constexpr double fall_speed = 10;
 
 // A drag: the pointer this far past a held block's centre pushes it, adding push_speed a frame
 // that way, unless a solid block stands `probe` units off; a block pushes down only above

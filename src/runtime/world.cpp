@@ -268,7 +268,7 @@ void World::run_frame(const InputFrame& input) {
     deliver_contacts();
     advance_animations();
     drop_removed();
-    draw_all();
+    if (drawing) draw_all();
     apply_request();
 }
 

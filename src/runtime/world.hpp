@@ -183,6 +183,9 @@ public:
     void restore(const WorldSnapshot& s);
 
     // --- the frame --------------------------------------------------------------------------
+    // Whether frames build a draw list; a run that shows nothing and reads no picture (the
+    // lab's games) turns it off.
+    bool drawing = true;
     // Runs one frame: input, timers, updates, motion, contacts, animations, removal, drawing,
     // and the screen change. Clears the frame's events and draw list first.
     void run_frame(const InputFrame& input);

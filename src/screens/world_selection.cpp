@@ -9,6 +9,7 @@
 
 #include "screens/connectivity.hpp"
 #include "screens/device_keys.hpp"
+#include "state/block_looks.hpp"
 #include "state/levels.hpp"
 #include "state/number_text.hpp"
 #include "state/screen_names.hpp"
@@ -165,23 +166,23 @@ void seleccion_mundo_nn::on_draw() {
     };
     switch ((world_ - 1) / 3) {
         case 0:  // A
-            block("spr_pieza_numeros", px - 35, py, blue);
-            block("spr_pieza_solida", px + 35, py, "");
+            block(looks::spr_pieza_numeros, px - 35, py, blue);
+            block(looks::spr_pieza_solida, px + 35, py, "");
             break;
         case 1:  // B
-            block("spr_pieza_rainbow", px - 35, py, red);
-            block("spr_pieza_solida", px + 35, py, "");
+            block(looks::spr_pieza_rainbow, px - 35, py, red);
+            block(looks::spr_pieza_solida, px + 35, py, "");
             break;
         case 2:  // C
-            block("spr_pieza_rainbow", px - 35, py - 15, red);
-            block("spr_pieza_solida", px + 35, py - 15, "");
-            block("spr_pieza_numeros", px, py + 20, blue);
+            block(looks::spr_pieza_rainbow, px - 35, py - 15, red);
+            block(looks::spr_pieza_solida, px + 35, py - 15, "");
+            block(looks::spr_pieza_numeros, px, py + 20, blue);
             break;
         default:  // D
-            block("spr_pieza_rainbow", px - 35, py - 26, red);
-            block("spr_pieza_solida", px + 35, py - 26, "");
-            block("spr_pieza_numeros", px - 35, py + 35, blue);
-            block("spr_pieza_multiple", px + 35, py + 35, "x2");
+            block(looks::spr_pieza_rainbow, px - 35, py - 26, red);
+            block(looks::spr_pieza_solida, px + 35, py - 26, "");
+            block(looks::spr_pieza_numeros, px - 35, py + 35, blue);
+            block(looks::spr_pieza_multiple, px + 35, py + 35, "x2");
             break;
     }
 }

@@ -127,5 +127,37 @@ TEST(LabReplay, MovesWrittenAsAScriptGiveTheSameGameInTheBinary) {
     }
 }
 
+TEST(LabGame, FramesBuildNoDrawList) {
+    lab::LabGame game(game_sprites(), 101, 1);
+    game.dismiss_card();
+    game.settle();
+    EXPECT_TRUE(game.game().world.draw_list().ops.empty());
+}
+
+TEST(LabReplay, TheBestGamesScriptReplaysToTheSameEnd) {
+    ScratchFolder dir("sumfall-lab-replays");
+    const auto replays = dir.path() / "replays";
+    const std::string cmd = std::string("'") + SUMFALL_LAB_BINARY +
+                            "' --levels 1002 --seeds 3 --player random --quiet --jobs 2 --out '" +
+                            (dir.path() / "out").string() + "' --replays '" + replays.string() +
+                            "' >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(replays / "1002-random.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string file = text.str();
+    const auto at = file.find("--seed ");
+    ASSERT_NE(at, std::string::npos) << file;
+    const int seed = std::stoi(file.substr(at + 7));
+    std::string script;
+    const lab::GameResult g = lab::play_game(game_sprites(), 1002, static_cast<std::uint64_t>(seed),
+                                             "random", &script);
+    EXPECT_NE(file.find(script), std::string::npos) << "the best seed's own game";
+    const Replayed r = replay(1002, seed, file, g.frames);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.screen, g.won ? "victoria" : "derrota");
+    EXPECT_EQ(r.contadores, g.won ? g.moves_left : 0);
+}
+
 }  // namespace
 }  // namespace sumfall::test
