@@ -49,7 +49,7 @@ public:
         if (auto ads = platform::make_house_ads(sprites_, *services_.links)) {
             ads_ = ads.get();
             services_.device =
-                platform::make_ad_display(std::move(services_.device), *ads, web::view_width);
+                platform::make_ad_display(std::move(services_.device), *ads, platform::view_width);
             services_.ads = std::move(ads);
         } else {
             services_.ads = std::make_unique<platform::NoAds>();
