@@ -57,11 +57,12 @@ Geometry Geometry::fit(int w, int h) {
 }
 
 Painter::Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir,
-                 std::string cache_folder)
+                 std::string cache_folder, TargetSurface target)
     : renderer_(renderer),
       sprites_(sprites),
       asset_dir_(std::move(asset_dir)),
-      disk_cache_(std::move(cache_folder)) {
+      disk_cache_(std::move(cache_folder)),
+      target_(std::move(target)) {
     disk_cache_.trim(disk_cache_bytes);
     if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     ttf_ready_ = true;
@@ -116,6 +117,8 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
                            255);
     SDL_RenderFillRect(renderer_, &view);
     SDL_RenderSetClipRect(renderer_, &view);
+    clip_ = view;
+    check_target();
     prepare(list);
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -155,7 +158,7 @@ std::string Painter::sprite_path(const SpriteKey& k) const {
     return asset_dir_ + "/sprites/" + k.info->name + "_" + std::to_string(k.frame) + ".svg";
 }
 
-const Painter::Texture& Painter::sprite_texture(const SpriteKey& k) {
+Painter::Texture& Painter::sprite_texture(const SpriteKey& k) {
     auto it = sprite_cache_.find(k.text);
     if (it == sprite_cache_.end()) {
         const std::string path = sprite_path(k);
@@ -163,6 +166,46 @@ const Painter::Texture& Painter::sprite_texture(const SpriteKey& k) {
     }
     it->second.used = paint_count_;
     return it->second;
+}
+
+// The target is trusted once a pixel of the view, filled through the renderer, is seen there.
+void Painter::check_target() {
+    if (!target_ || target_checked_) return;
+    target_checked_ = true;
+    SDL_Surface* s = turn_target();
+    bool same = false;
+    if (s && clip_.x >= 0 && clip_.y >= 0 && clip_.x < s->w && clip_.y < s->h &&
+        (!SDL_MUSTLOCK(s) || SDL_LockSurface(s) == 0)) {
+        const std::uint32_t rgb = s->format->Rmask | s->format->Gmask | s->format->Bmask;
+        std::uint32_t seen = 0;
+        std::memcpy(&seen, static_cast<const Uint8*>(s->pixels) + clip_.y * s->pitch + clip_.x * 4,
+                    sizeof seen);
+        same = (seen & rgb) == (SDL_MapRGB(s->format, background_color.r, background_color.g,
+                                           background_color.b) &
+                                rgb);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    }
+    if (!same) target_ = nullptr;
+}
+
+SDL_Surface* Painter::turn_target() {
+    if (!target_) return nullptr;
+    SDL_RenderFlush(renderer_);  // what was drawn before lands first
+    SDL_Surface* s = target_();
+    return s && can_turn_into(*s->format) ? s : nullptr;
+}
+
+const TurnSource* Painter::turn_source(const SpriteKey& k, Texture& t, Uint32 format) {
+    if (t.turned && t.turned->format == format) return t.turned.get();
+    t.turned.reset();
+    Raster raster = rasterise(sprite_path(k), k.w, k.h);
+    if (!raster.image) return nullptr;
+    auto source = std::make_shared<TurnSource>();
+    if (!source->make(raster.image->pixels.data(), raster.image->width, raster.image->height,
+                      format))
+        return nullptr;
+    t.turned = std::move(source);
+    return t.turned.get();
 }
 
 // The sprites a list draws that are not in memory yet are rasterised side by side (each on its
@@ -253,6 +296,11 @@ Painter::Raster Painter::rasterise(const std::string& path, int w, int h) const 
     out.hash = content_hash(svg);
     out.w = w;
     out.h = h;
+    for (const Raster& r : pending_)  // made this run, not on disk yet
+        if (r.hash == out.hash && r.w == w && r.h == h) {
+            out.image = r.image;
+            return out;
+        }
     if ((out.image = disk_cache_.load(out.hash, w, h))) return out;
 
     SDL_ClearError();  // so a failure below names its own cause
@@ -288,7 +336,7 @@ void Painter::draw(const rt::SpriteOp& op) {
     const rt::SpriteInfo& info = *key->info;
     const double sx = std::abs(op.xscale), sy = std::abs(op.yscale);
     const double s = geo_.scale;
-    const Texture& t = sprite_texture(*key);
+    Texture& t = sprite_texture(*key);
     if (!t.texture) return;
 
     // The origin stays on (x, y) through flips and rotation: SDL flips inside the rectangle,
@@ -304,11 +352,21 @@ void Painter::draw(const rt::SpriteOp& op) {
     const SDL_Point center{static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy))};
     const auto flip = static_cast<SDL_RendererFlip>((op.xscale < 0 ? SDL_FLIP_HORIZONTAL : 0) |
                                                     (op.yscale < 0 ? SDL_FLIP_VERTICAL : 0));
+    const bool turned = std::fmod(op.angle, 360.0) != 0;
+    if (turned) {
+        if (SDL_Surface* target = turn_target()) {
+            if (const TurnSource* source = turn_source(*key, t, target->format->format)) {
+                turn_into(target, clip_, *source, dst, -op.angle, center, flip,
+                          {op.tint.r, op.tint.g, op.tint.b, alpha_byte(op.alpha)});
+                return;
+            }
+        }
+    }
     SDL_SetTextureColorMod(t.texture, op.tint.r, op.tint.g, op.tint.b);
     SDL_SetTextureAlphaMod(t.texture, alpha_byte(op.alpha));
     // An opaque picture drawn whole and unturned is copied, not blended: the same pixels, and
     // on a renderer without a GPU a full-window backdrop costs a copy instead of a blend.
-    const bool copy = t.opaque && op.alpha >= 1 && std::fmod(op.angle, 360.0) == 0;
+    const bool copy = t.opaque && op.alpha >= 1 && !turned;
     SDL_SetTextureBlendMode(t.texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // Our angles turn counterclockwise on screen, SDL's clockwise.
     SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, -op.angle, &center, flip);
@@ -364,7 +422,11 @@ const Painter::Texture& Painter::text_texture(const rt::FontDesc& desc, int pixe
         if (!texture)
             throw std::runtime_error(std::string("cannot make a text texture: ") + SDL_GetError());
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        it = text_cache_.emplace(std::move(key), Texture{texture, w, h, 0}).first;
+        Texture t;
+        t.texture = texture;
+        t.w = w;
+        t.h = h;
+        it = text_cache_.emplace(std::move(key), std::move(t)).first;
     }
     it->second.used = paint_count_;
     return it->second;

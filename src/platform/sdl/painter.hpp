@@ -7,12 +7,17 @@
 // the painter goes), so dragging a window's edge writes no sprites for the sizes it passes. A
 // sprite file that is missing or unreadable is said once on stderr and left out; a font family that
 // is missing is said once and its fallback stands in.
+//
+// Given the surface a software renderer draws into, turned sprites are drawn there directly
+// (platform/sdl/turn.hpp) rather than through SDL's turned copy made every draw.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +26,7 @@
 
 #include "platform/raster_cache.hpp"
 #include "platform/sdl/fonts.hpp"
+#include "platform/sdl/turn.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/sprites.hpp"
 
@@ -41,9 +47,11 @@ struct Geometry {
 
 class Painter {
 public:
-    // `cache_folder` "" keeps rasterised sprites in memory only.
+    // `cache_folder` "" keeps rasterised sprites in memory only. `target`, when given, returns
+    // the surface `renderer` (a software one) draws into now.
+    using TargetSurface = std::function<SDL_Surface*()>;
     Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir,
-            std::string cache_folder = "");
+            std::string cache_folder = "", TargetSurface target = {});
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -58,6 +66,7 @@ private:
         int w = 0, h = 0;
         unsigned long used = 0;  // the paint that last drew it
         bool opaque = false;     // every pixel fully covered: drawn unturned, it needs no blending
+        std::shared_ptr<const TurnSource> turned;  // made when first drawn turned into `target`
     };
 
     void draw(const rt::SpriteOp& op);
@@ -86,7 +95,10 @@ private:
 
     std::optional<SpriteKey> sprite_key(const rt::SpriteOp& op) const;  // none: nothing to draw
     std::string sprite_path(const SpriteKey& k) const;
-    const Texture& sprite_texture(const SpriteKey& k);
+    Texture& sprite_texture(const SpriteKey& k);
+    SDL_Surface* turn_target();  // null: let SDL turn sprites
+    const TurnSource* turn_source(const SpriteKey& k, Texture& t, Uint32 format);
+    void check_target();
     void prepare(const rt::DrawList& list);
     const Texture& text_texture(const rt::FontDesc& font, int pixel_size, std::string_view text);
     Raster rasterise(const std::string& path, int w, int h) const;
@@ -106,6 +118,10 @@ private:
     std::vector<Raster> pending_;              // rasterised at the current scale, not yet on disk
     Uint64 scale_since_ = 0;                   // when the current scale began (SDL ticks)
     std::set<std::string, std::less<>> told_;  // missing files and families already reported
+
+    TargetSurface target_;
+    bool target_checked_ = false;
+    SDL_Rect clip_{};
 
     Geometry geo_;
     double cached_scale_ = 0;

@@ -296,8 +296,13 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup 
     if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
     if (!impl_->renderer)
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    // A software renderer draws into the window's surface: turned sprites go there directly.
+    Painter::TargetSurface target;
+    if (SDL_RendererInfo info; SDL_GetRendererInfo(impl_->renderer, &info) == 0 &&
+                               (info.flags & SDL_RENDERER_SOFTWARE))
+        target = [window = impl_->window] { return SDL_GetWindowSurface(window); };
     impl_->painter = std::make_unique<Painter>(impl_->renderer, sprites, std::move(asset_dir),
-                                               std::move(setup.cache_folder));
+                                               std::move(setup.cache_folder), std::move(target));
 }
 
 Window::~Window() = default;
@@ -487,7 +492,7 @@ bool save_screenshot(const rt::DrawList& list, double view_x, double view_y,
     }
     bool saved = false;
     try {
-        Painter painter(renderer, sprites, asset_dir);
+        Painter painter(renderer, sprites, asset_dir, "", [surface] { return surface; });
         Geometry g;
         g.scale = scale;
         g.width = w;
