@@ -1,6 +1,10 @@
 // Sound through SDL_mixer: synthesised clips, 16 effect channels shared by priority and one
 // music channel that plays one sound at a time, under the player's mute and volume. Without
 // an audio device it stays silent and says so once.
+//
+// The device is opened when the first sound plays, not before the first picture; and the audio
+// subsystem is left running to the process's end, since quitting it waits out SDL's device
+// watcher, which sleeps in steps of 100 ms.
 #include "platform/sdl/sound.hpp"
 
 #include <SDL.h>
@@ -48,32 +52,17 @@ constexpr int music_channel = effect_channels;  // the one channel after the eff
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
-void* quiet_alsa() {
-    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
+void quiet_alsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept to the process's end
+    if (!lib) return;
     using SetHandler = int (*)(AlsaErrorHandler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
         set(silent_alsa_errors);
-    return lib;
 }
 
 class SdlSound final : public DesktopSound {
 public:
-    SdlSound() : alsa_(quiet_alsa()) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            no_sound(SDL_GetError());
-            return;
-        }
-        audio_started_ = true;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            no_sound(Mix_GetError());
-            return;
-        }
-        open_ = true;
-        Mix_AllocateChannels(effect_channels + 1);
-        Mix_QuerySpec(&rate_, &format_, &channels_);
-        apply_volume();
-    }
+    SdlSound() = default;
 
     ~SdlSound() override {
         if (open_) {
@@ -81,8 +70,7 @@ public:
             for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
             Mix_CloseAudio();
         }
-        if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (alsa_) dlclose(alsa_);
+        // The audio subsystem stays up (see the file's head); so does the library it shares.
     }
 
     void set_muted(bool muted) override {
@@ -107,6 +95,7 @@ public:
 
     void play(std::string_view name, int priority, bool loop) override {
         if (paused_) return;  // an effect heard later would answer nothing on the screen
+        open();
         Mix_Chunk* chunk = clip(name);
         if (!chunk) return;
         std::array<ChannelState, effect_channels> state;
@@ -122,6 +111,7 @@ public:
     }
 
     void play_music(std::string_view name, bool loop) override {
+        open();
         Mix_Chunk* chunk = clip(name);
         if (!chunk) return;
         Mix_HaltChannel(music_channel);
@@ -134,6 +124,25 @@ private:
         std::vector<Uint8> data;  // in the device's format; the chunk points into it
         Mix_Chunk* chunk = nullptr;
     };
+
+    void open() {
+        if (tried_) return;
+        tried_ = true;
+        quiet_alsa();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            no_sound(SDL_GetError());
+            return;
+        }
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            no_sound(Mix_GetError());
+            return;
+        }
+        open_ = true;
+        Mix_AllocateChannels(effect_channels + 1);
+        Mix_QuerySpec(&rate_, &format_, &channels_);
+        apply_volume();
+        if (paused_) Mix_Pause(-1);
+    }
 
     static void no_sound(const char* why) {
         std::cerr << "sumfall: no sound device (" << why << "); playing without sound\n";
@@ -171,8 +180,7 @@ private:
         return clips_.emplace(std::string(name), std::move(c)).first->second.chunk;
     }
 
-    void* alsa_ = nullptr;
-    bool audio_started_ = false;
+    bool tried_ = false;  // to open the device
     bool open_ = false;
     bool muted_ = false, paused_ = false;
     int volume_ = 100;
