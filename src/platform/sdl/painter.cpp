@@ -63,7 +63,6 @@ Painter::Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::stri
       asset_dir_(std::move(asset_dir)),
       disk_cache_(std::move(cache_folder)),
       target_(std::move(target)) {
-    disk_cache_.trim(disk_cache_bytes);
     if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     ttf_ready_ = true;
 }
@@ -125,6 +124,8 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
 
     trim(sprite_cache_, sprite_cache_bound);
     trim(text_cache_, text_cache_bound);
+    // The folder's bound is kept after the first picture, which never waits for it.
+    if (paint_count_ == 2) disk_cache_.trim(disk_cache_bytes);
     if (!pending_.empty() && SDL_GetTicks64() - scale_since_ >= scale_settles_ms) store_pending();
 }
 

@@ -115,6 +115,7 @@ struct Window::Impl {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<Painter> painter;
     bool video_started = false;
+    std::string icon_svg;  // set once the first picture is up: no player waits for it
     // The picture on the screen now, and its view: a copy with texts of its own, since the
     // game's next list reuses the storage of this one's texts.
     rt::DrawList shown;
@@ -277,7 +278,7 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup 
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window)
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-    set_icon(impl_->window, setup.icon_svg);
+    impl_->icon_svg = setup.icon_svg;
     impl_->note_placement();
     if (setup.placement.fullscreen) toggle_fullscreen();
     if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !has_gpu_device()) {
@@ -429,6 +430,10 @@ bool Window::present(const rt::DrawList& list, double view_x, double view_y) {
         return false;
     m.painter->paint(list, view_x, view_y, m.geometry());
     SDL_RenderPresent(m.renderer);
+    if (!m.icon_svg.empty()) {
+        set_icon(m.window, m.icon_svg);
+        m.icon_svg.clear();
+    }
     m.shown = list;
     m.shown_x = view_x;
     m.shown_y = view_y;
