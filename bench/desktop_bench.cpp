@@ -8,7 +8,7 @@
 //       the "present NS" lines it prints
 //   desktop_bench game-frames N SAVE_DIR
 //       the game for N frames, closed as the game closes; prints "present NS" at the first
-//       and the last picture shown
+//       and the last picture shown, and "pictures N", how many were shown
 //   desktop_bench game-loop SECONDS SAVE_DIR | game-hidden SECONDS SAVE_DIR
 //       CPU seconds used over SECONDS of running, after start-up, and the peak RSS in KiB
 #include <SDL.h>
@@ -34,6 +34,7 @@ long long monotonic_ns() {
 }
 
 long long first_present = 0, last_present = 0;
+long presents = 0;
 
 double cpu_seconds() {
     rusage u{};
@@ -103,6 +104,7 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
     static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
     real(renderer);
     last_present = monotonic_ns();
+    ++presents;
     if (!first_present) first_present = last_present;
 }
 
@@ -116,7 +118,8 @@ int main(int argc, char** argv) {
                 game_options(argv[3], std::strtoul(argv[2], nullptr, 10)));
             session.run();
         }
-        std::printf("present %lld\npresent %lld\n", first_present, last_present);
+        std::printf("present %lld\npresent %lld\npictures %ld\n", first_present, last_present,
+                    presents);
         return 0;
     }
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10;

@@ -186,7 +186,13 @@ void Painter::check_target() {
                                 rgb);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     }
-    if (!same) target_ = nullptr;
+    if (!same) {
+        target_ = nullptr;
+        return;
+    }
+    const SDL_PixelFormat& f = *s->format;
+    if (f.BytesPerPixel == 4 && f.Rmask == 0xff0000u && f.Gmask == 0xff00u && f.Bmask == 0xffu)
+        opaque_format_ = f.format;
 }
 
 SDL_Surface* Painter::turn_target() {
@@ -255,9 +261,8 @@ void Painter::prepare(const rt::DrawList& list) {
     }
 }
 
-SDL_Texture* Painter::upload(const std::uint32_t* argb, int w, int h) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+SDL_Texture* Painter::upload(const std::uint32_t* argb, int w, int h, Uint32 format) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture)
         throw std::runtime_error(std::string("cannot make a sprite texture: ") + SDL_GetError());
     SDL_UpdateTexture(texture, nullptr, argb, w * static_cast<int>(sizeof(std::uint32_t)));
@@ -274,11 +279,12 @@ Painter::Texture Painter::texture_of(const std::string& path, Raster raster) {
         return t;
     }
     const RasterCache::Image& image = *raster.image;
-    t.texture = upload(image.pixels.data(), image.width, image.height);
-    t.w = image.width;
-    t.h = image.height;
     t.opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
                            [](std::uint32_t argb) { return (argb >> 24) == 0xff; });
+    t.texture = upload(image.pixels.data(), image.width, image.height,
+                       t.opaque ? opaque_format_ : Uint32{SDL_PIXELFORMAT_ARGB8888});
+    t.w = image.width;
+    t.h = image.height;
     if (raster.rasterised && !disk_cache_.folder().empty()) pending_.push_back(std::move(raster));
     return t;
 }

@@ -103,7 +103,7 @@ private:
     const Texture& text_texture(const rt::FontDesc& font, int pixel_size, std::string_view text);
     Raster rasterise(const std::string& path, int w, int h) const;
     Texture texture_of(const std::string& path, Raster raster);  // no texture: told once
-    SDL_Texture* upload(const std::uint32_t* argb, int w, int h);
+    SDL_Texture* upload(const std::uint32_t* argb, int w, int h, Uint32 format);
     TTF_Font* font(const rt::FontDesc& desc, int pixel_size);
     const std::string& font_file(const rt::FontDesc& desc);
     void drop_textures();
@@ -121,6 +121,9 @@ private:
 
     TargetSurface target_;
     bool target_checked_ = false;
+    // Opaque pictures are kept in the target's own format when it lays out colours as ARGB
+    // does: copying them is then a copy of rows, not a conversion of every pixel.
+    Uint32 opaque_format_ = SDL_PIXELFORMAT_ARGB8888;
     SDL_Rect clip_{};
 
     Geometry geo_;

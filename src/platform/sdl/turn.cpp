@@ -1,6 +1,8 @@
 // Bilinear turning of a premultiplied picture straight into a 32-bit surface.
 #include "platform/sdl/turn.hpp"
 
+#include <emmintrin.h>  // SSE2, in every x86-64
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,25 +11,33 @@ namespace sumfall::platform::sdl {
 
 namespace {
 
-constexpr std::uint32_t lanes = 0x00ff00ffu;
-
 // The byte the alpha sits in: the mask's, or the one the colours leave free (an X11 window's
 // padding byte, written as alpha and never read).
 int alpha_shift(const SDL_PixelFormat& f) {
     return f.Amask ? f.Ashift : 48 - f.Rshift - f.Gshift - f.Bshift;
 }
 
-// a + (b - a) * f / 256 in each byte, two bytes per multiply.
-std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    const std::uint32_t g = 256 - f;
-    const std::uint32_t even = (((a & lanes) * g + (b & lanes) * f) >> 8) & lanes;
-    const std::uint32_t odd = (((a >> 8) & lanes) * g + ((b >> 8) & lanes) * f) & ~lanes;
-    return even | odd;
+// The four bytes of a texel as 16-bit lanes, in the low half.
+__m128i widen(std::uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128()); }
+
+std::uint32_t narrow(__m128i m) {
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(m, m)));
 }
 
-// Each byte times k / 256, k in 0..256.
-std::uint32_t times(std::uint32_t p, std::uint32_t k) {
-    return (((p & lanes) * k >> 8) & lanes) | ((((p >> 8) & lanes) * k) & ~lanes);
+// The texels p[0], p[1], p[pw], p[pw + 1] mixed by fx, fy (out of 256), byte by byte in
+// 16-bit lanes: the low half of the result. Sums stay within 255 * 256.
+__m128i bilinear(const std::uint32_t* p, std::ptrdiff_t pw, int fx, int fy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pw)), zero);
+    const __m128i down = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy)))),
+        8);
+    const auto l = static_cast<short>(256 - fx), r = static_cast<short>(fx);
+    const __m128i across = _mm_mullo_epi16(down, _mm_set_epi16(r, r, r, r, l, l, l, l));
+    return _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
 }
 
 // The X values, as a closed range, for which f0 + X * df lies within [lo, hi].
@@ -77,6 +87,19 @@ bool TurnSource::make(const std::uint32_t* argb, int w, int h, Uint32 target_for
                      pre(p & 0xff) << bs | a << as;
         }
     }
+    blocks_w = (w + 2 + block - 1) / block;
+    blocks_h = (h + 2 + block - 1) / block;
+    const auto sw = static_cast<std::size_t>(blocks_w) + 1;
+    filled.assign(sw * (static_cast<std::size_t>(blocks_h) + 1), 0);
+    for (int y = 0; y < h + 2; ++y)
+        for (int x = 0; x < w + 2; ++x)
+            if (pixels[static_cast<std::size_t>(y) * pw + static_cast<std::size_t>(x)])
+                filled[static_cast<std::size_t>(y / block + 1) * sw +
+                       static_cast<std::size_t>(x / block + 1)] = 1;
+    for (std::size_t y = 1; y < filled.size() / sw; ++y)
+        for (std::size_t x = 1; x < sw; ++x)
+            filled[y * sw + x] +=
+                filled[(y - 1) * sw + x] + filled[y * sw + x - 1] - filled[(y - 1) * sw + x - 1];
     return true;
 }
 
@@ -130,6 +153,7 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
         return py * ky + 0.5;
     };
     const double dux = c * kx * fx, dvx = -s * ky * fy;
+    const double duy = s * kx * fx, dvy = c * ky * fy;
     // Four texels from (floor u, floor v) on must lie in the bordered picture.
     const double margin = 1e-4;
     const double u_hi = source.width + 1 - margin, v_hi = source.height + 1 - margin;
@@ -139,48 +163,99 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
     const bool modulated =
         modulation.r != 255 || modulation.g != 255 || modulation.b != 255 || modulation.a != 255;
     // Per-byte factors out of 256: colours by tint and alpha, alpha by alpha.
-    std::uint32_t factor[4] = {0, 0, 0, 0};
+    short factor[4] = {0, 0, 0, 0};
     if (modulated) {
-        auto k = [](int v) { return static_cast<std::uint32_t>(v + (v >> 7)); };
+        auto k = [](int v) { return static_cast<short>(v + (v >> 7)); };
         factor[f.Rshift / 8] = k(modulation.r * modulation.a / 255);
         factor[f.Gshift / 8] = k(modulation.g * modulation.a / 255);
         factor[f.Bshift / 8] = k(modulation.b * modulation.a / 255);
         factor[as / 8] = k(modulation.a);
     }
+    const __m128i factors = _mm_set_epi16(0, 0, 0, 0, factor[3], factor[2], factor[1], factor[0]);
     constexpr double one = 4294967296.0;  // 32.32 fixed point
+
+    // out = m + out * (255 - alpha) / 255, m premultiplied in 16-bit lanes.
+    auto blend = [&](std::uint32_t& out, __m128i m) {
+        if (modulated) m = _mm_srli_epi16(_mm_mullo_epi16(m, factors), 8);
+        const std::uint32_t px = narrow(m);
+        const std::uint32_t a = (px >> as) & 0xff;
+        if (a == 255) {
+            out = px;
+        } else if (a != 0) {
+            const auto keep = static_cast<short>(256 - a - (a >> 7));
+            const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
+            out = narrow(_mm_add_epi16(m, under));
+        }
+    };
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (SDL_MUSTLOCK(target) && !locked) return;
-    for (int y = y0; y < y1; ++y) {
-        const double u0 = u_at(0, y), v0 = v_at(0, y);
-        double from = x0, to = x1 - 1;
-        keep_within(u0, dux, margin, u_hi, from, to);
-        keep_within(v0, dvx, margin, v_hi, from, to);
-        const int xa = static_cast<int>(std::ceil(from)), xb = static_cast<int>(std::floor(to));
-        if (xa > xb) continue;
-        auto u = static_cast<std::int64_t>((u0 + xa * dux) * one);
-        auto v = static_cast<std::int64_t>((v0 + xa * dvx) * one);
-        const auto du = static_cast<std::int64_t>(dux * one);
-        const auto dv = static_cast<std::int64_t>(dvx * one);
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) +
-                                                     static_cast<std::ptrdiff_t>(y) * target->pitch);
-        for (int x = xa; x <= xb; ++x, u += du, v += dv) {
-            const std::uint32_t* p = texels + (v >> 32) * pw + (u >> 32);
-            const std::uint32_t p00 = p[0], p10 = p[1], p01 = p[pw], p11 = p[pw + 1];
-            if ((p00 | p10 | p01 | p11) == 0) continue;
-            const auto wx = static_cast<std::uint32_t>(u >> 24) & 0xff;
-            const auto wy = static_cast<std::uint32_t>(v >> 24) & 0xff;
-            std::uint32_t px = mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
-            if (modulated)
-                px = (((px >> 0) & 0xff) * factor[0] >> 8) |
-                     (((px >> 8) & 0xff) * factor[1] >> 8) << 8 |
-                     (((px >> 16) & 0xff) * factor[2] >> 8) << 16 |
-                     (((px >> 24) & 0xff) * factor[3] >> 8) << 24;
-            const std::uint32_t a = (px >> as) & 0xff;
-            if (a == 255)
-                row[x] = px;
-            else if (a != 0)
-                row[x] = px + times(row[x], 256 - a - (a >> 7));
+    const auto du = static_cast<std::int64_t>(dux * one);
+    const auto dv = static_cast<std::int64_t>(dvx * one);
+    const auto sw = static_cast<std::ptrdiff_t>(source.blocks_w) + 1;
+    const std::uint32_t* const sums = source.filled.data();
+    // Whether any texel in blocks [bx0, bx1] x [by0, by1] holds colour.
+    auto any_filled = [&](int bx0, int by0, int bx1, int by1) {
+        return sums[(by1 + 1) * sw + bx1 + 1] - sums[by0 * sw + bx1 + 1] -
+                   sums[(by1 + 1) * sw + bx0] + sums[by0 * sw + bx0] !=
+               0;
+    };
+    constexpr int tile = 8;
+    int span_from[tile], span_to[tile];
+    for (int band = y0; band < y1; band += tile) {
+        const int rows = std::min(tile, y1 - band);
+        int lo = x1, hi = x0 - 1;
+        for (int r = 0; r < rows; ++r) {
+            double from = x0, to = x1 - 1;
+            keep_within(u_at(0, band + r), dux, margin, u_hi, from, to);
+            keep_within(v_at(0, band + r), dvx, margin, v_hi, from, to);
+            span_from[r] = static_cast<int>(std::ceil(from));
+            span_to[r] = static_cast<int>(std::floor(to));
+            if (span_from[r] <= span_to[r]) {
+                lo = std::min(lo, span_from[r]);
+                hi = std::max(hi, span_to[r]);
+            }
+        }
+        const double u_band = u_at(0, band), v_band = v_at(0, band);
+        for (int tx = lo; tx <= hi; tx += tile) {
+            const int tx1 = std::min(tx + tile - 1, hi);
+            // The texels the tile's pixels read: within the corners' samples, and one beyond.
+            const double ua = u_band + tx * dux, va = v_band + tx * dvx;
+            const double ax = (tx1 - tx) * dux, ay = (rows - 1) * duy;
+            const double bx = (tx1 - tx) * dvx, by = (rows - 1) * dvy;
+            const double u_min = ua + std::min(0.0, ax) + std::min(0.0, ay);
+            const double u_max = ua + std::max(0.0, ax) + std::max(0.0, ay);
+            const double v_min = va + std::min(0.0, bx) + std::min(0.0, by);
+            const double v_max = va + std::max(0.0, bx) + std::max(0.0, by);
+            auto block_of = [](double t, int last) {
+                return std::clamp(static_cast<int>(std::floor(t)), 0, last) / TurnSource::block;
+            };
+            if (!any_filled(block_of(u_min, source.width + 1), block_of(v_min, source.height + 1),
+                            block_of(u_max + 1, source.width + 1),
+                            block_of(v_max + 1, source.height + 1)))
+                continue;
+            for (int r = 0; r < rows; ++r) {
+                const int xa = std::max(tx, span_from[r]), xb = std::min(tx1, span_to[r]);
+                if (xa > xb) continue;
+                const int y = band + r;
+                auto u = static_cast<std::int64_t>((u_at(0, y) + xa * dux) * one);
+                auto v = static_cast<std::int64_t>((v_at(0, y) + xa * dvx) * one);
+                auto* row = reinterpret_cast<std::uint32_t*>(
+                    static_cast<Uint8*>(target->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * target->pitch);
+                for (int x = xa; x <= xb; ++x, u += du, v += dv) {
+                    const std::uint32_t* p = texels + (v >> 32) * pw + (u >> 32);
+                    const std::uint32_t p00 = p[0], p10 = p[1], p01 = p[pw], p11 = p[pw + 1];
+                    if ((p00 | p10 | p01 | p11) == 0) continue;
+                    if (p00 == p10 && p00 == p01 && p00 == p11 && !modulated &&
+                        ((p00 >> as) & 0xff) == 255) {
+                        row[x] = p00;  // inside a flat opaque patch
+                        continue;
+                    }
+                    blend(row[x], bilinear(p, pw, static_cast<int>(u >> 24) & 0xff,
+                                           static_cast<int>(v >> 24) & 0xff));
+                }
+            }
         }
     }
     if (locked) SDL_UnlockSurface(target);

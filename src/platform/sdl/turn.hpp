@@ -4,7 +4,8 @@
 // blending the copy in; the title's two turning logos made that most of a frame's work on a
 // machine without a GPU. Here each output pixel inside the turned rectangle is sampled once
 // from a premultiplied copy of the picture kept in the target's channel order, and blended in
-// place; runs of clear texels cost a load and a test.
+// place. Tiles of the output over clear parts of the picture are passed over whole, and a
+// pixel inside a flat patch of colour is copied rather than interpolated.
 #pragma once
 
 #include <SDL.h>
@@ -19,6 +20,11 @@ struct TurnSource {
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
     int width = 0, height = 0;  // the picture's; `pixels` has a clear border of one more
     std::vector<std::uint32_t> pixels;
+    // Counts of texel blocks (block x block, over the bordered pixels) holding any colour,
+    // summed from the top left: (blocks_w + 1) x (blocks_h + 1).
+    static constexpr int block = 8;
+    int blocks_w = 0, blocks_h = 0;
+    std::vector<std::uint32_t> filled;
 
     // From straight-alpha ARGB rows; false when `format` is not 32-bit with 8-bit channels.
     bool make(const std::uint32_t* argb, int w, int h, Uint32 format);
