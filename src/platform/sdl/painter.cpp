@@ -108,10 +108,18 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     view_y_ = view_y;
     ++paint_count_;
 
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // Black bars beside the view, then the view's own colour: each pixel filled once, which on
+    // a renderer without a GPU is a pass over the whole window saved every frame.
     const SDL_Rect view{geo_.left, geo_.top, geo_.width, geo_.height};
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    const int right = view.x + view.w, bottom = view.y + view.h;
+    for (const SDL_Rect& bar : {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
+                                SDL_Rect{0, view.y, view.x, view.h},
+                                SDL_Rect{right, view.y, ow - right, view.h}})
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g, background_color.b,
                            255);
     SDL_RenderFillRect(renderer_, &view);
@@ -191,6 +199,7 @@ void Painter::check_target() {
         return;
     }
     const SDL_PixelFormat& f = *s->format;
+    if (can_turn_into(f)) target_format_ = f.format;
     if (f.BytesPerPixel == 4 && f.Rmask == 0xff0000u && f.Gmask == 0xff00u && f.Bmask == 0xffu)
         opaque_format_ = f.format;
 }
@@ -285,6 +294,11 @@ Painter::Texture Painter::texture_of(const std::string& path, Raster raster) {
                        t.opaque ? opaque_format_ : Uint32{SDL_PIXELFORMAT_ARGB8888});
     t.w = image.width;
     t.h = image.height;
+    if (!t.opaque && target_format_ != SDL_PIXELFORMAT_UNKNOWN) {
+        auto source = std::make_shared<TurnSource>();
+        if (source->make(image.pixels.data(), image.width, image.height, target_format_))
+            t.turned = std::move(source);
+    }
     if (raster.rasterised && !disk_cache_.folder().empty()) pending_.push_back(std::move(raster));
     return t;
 }
@@ -367,6 +381,14 @@ void Painter::draw(const rt::SpriteOp& op) {
                           {op.tint.r, op.tint.g, op.tint.b, alpha_byte(op.alpha)});
                 return;
             }
+        }
+    }
+    // A picture that blends, drawn at its own size unturned and unflipped.
+    if (!turned && flip == SDL_FLIP_NONE && t.turned && dst.w == t.w && dst.h == t.h) {
+        if (SDL_Surface* target = turn_target(); target && target->format->format == t.turned->format) {
+            blend_into(target, clip_, *t.turned, dst.x, dst.y,
+                       {op.tint.r, op.tint.g, op.tint.b, alpha_byte(op.alpha)});
+            return;
         }
     }
     SDL_SetTextureColorMod(t.texture, op.tint.r, op.tint.g, op.tint.b);

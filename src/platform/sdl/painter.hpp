@@ -66,7 +66,9 @@ private:
         int w = 0, h = 0;
         unsigned long used = 0;  // the paint that last drew it
         bool opaque = false;     // every pixel fully covered: drawn unturned, it needs no blending
-        std::shared_ptr<const TurnSource> turned;  // made when first drawn turned into `target`
+        // For drawing straight into `target`: made with the texture when it blends, else when
+        // first drawn turned.
+        std::shared_ptr<const TurnSource> turned;
     };
 
     void draw(const rt::SpriteOp& op);
@@ -124,6 +126,7 @@ private:
     // Opaque pictures are kept in the target's own format when it lays out colours as ARGB
     // does: copying them is then a copy of rows, not a conversion of every pixel.
     Uint32 opaque_format_ = SDL_PIXELFORMAT_ARGB8888;
+    Uint32 target_format_ = SDL_PIXELFORMAT_UNKNOWN;  // once the target is trusted
     SDL_Rect clip_{};
 
     Geometry geo_;

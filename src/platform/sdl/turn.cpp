@@ -261,4 +261,67 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
     if (locked) SDL_UnlockSurface(target);
 }
 
+void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x, int y,
+                SDL_Color modulation) {
+    const bool plain = modulation.r == 255 && modulation.g == 255 && modulation.b == 255 &&
+                       modulation.a == 255;
+    if (!plain || !target || target->format->format != source.format || source.pixels.empty()) {
+        turn_into(target, clip, source, {x, y, source.width, source.height}, 0, {0, 0},
+                  SDL_FLIP_NONE, modulation);
+        return;
+    }
+    const int x0 = std::max({x, clip.x, 0}), y0 = std::max({y, clip.y, 0});
+    const int x1 = std::min({x + source.width, clip.x + clip.w, target->w});
+    const int y1 = std::min({y + source.height, clip.y + clip.h, target->h});
+    if (x0 >= x1 || y0 >= y1) return;
+    const int as = alpha_shift(*target->format);
+    const auto pw = static_cast<std::ptrdiff_t>(source.width) + 2;
+    const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xff);
+    const __m128i full = _mm_set1_epi32(255), base = _mm_set1_epi32(256);
+
+    const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+    if (SDL_MUSTLOCK(target) && !locked) return;
+    for (int ty = y0; ty < y1; ++ty) {
+        const std::uint32_t* from =
+            source.pixels.data() + (ty - y + 1) * pw + (x0 - x + 1);
+        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) +
+                                                    static_cast<std::ptrdiff_t>(ty) * target->pitch) +
+                   x0;
+        const int n = x1 - x0;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i a = _mm_and_si128(_mm_srl_epi32(s, _mm_cvtsi32_si128(as)), byte);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xffff) continue;
+            auto* out = reinterpret_cast<__m128i*>(to + i);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, full)) == 0xffff) {
+                _mm_storeu_si128(out, s);
+                continue;
+            }
+            // out = s + out * (256 - a - a / 128) / 256, each pixel's factor in its four lanes.
+            const __m128i k = _mm_sub_epi32(_mm_sub_epi32(base, a), _mm_srli_epi32(a, 7));
+            const __m128i k2 = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+            const __m128i d = _mm_loadu_si128(out);
+            const __m128i lo = _mm_srli_epi16(
+                _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(k2, k2)), 8);
+            const __m128i hi = _mm_srli_epi16(
+                _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(k2, k2)), 8);
+            _mm_storeu_si128(out, _mm_add_epi8(s, _mm_packus_epi16(lo, hi)));
+        }
+        for (; i < n; ++i) {
+            const std::uint32_t p = from[i];
+            const std::uint32_t a = (p >> as) & 0xff;
+            if (a == 255) {
+                to[i] = p;
+            } else if (a != 0) {
+                const auto keep = static_cast<short>(256 - a - (a >> 7));
+                const __m128i under =
+                    _mm_srli_epi16(_mm_mullo_epi16(widen(to[i]), _mm_set1_epi16(keep)), 8);
+                to[i] = narrow(_mm_add_epi16(widen(p), under));
+            }
+        }
+    }
+    if (locked) SDL_UnlockSurface(target);
+}
+
 }  // namespace sumfall::platform::sdl

@@ -22,7 +22,7 @@ struct TurnSource {
     std::vector<std::uint32_t> pixels;
     // Counts of texel blocks (block x block, over the bordered pixels) holding any colour,
     // summed from the top left: (blocks_w + 1) x (blocks_h + 1).
-    static constexpr int block = 8;
+    static constexpr int block = 4;
     int blocks_w = 0, blocks_h = 0;
     std::vector<std::uint32_t> filled;
 
@@ -39,5 +39,10 @@ bool can_turn_into(const SDL_PixelFormat& format);
 void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source,
                const SDL_Rect& rect, double degrees, SDL_Point center, SDL_RendererFlip flip,
                SDL_Color modulation);
+
+// Draws `source` unturned and unstretched with its top-left corner at (x, y), as turn_into would:
+// four pixels at a time, clear and opaque runs copied or passed over.
+void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x, int y,
+                SDL_Color modulation);
 
 }  // namespace sumfall::platform::sdl
