@@ -1,5 +1,6 @@
-// Turned pictures drawn straight into a surface: where SDL's own turned copy puts them, smooth
-// edges, tint and fade, the clip, and every size and angle inside the picture's bounds.
+// Pictures drawn straight into a surface: turned where SDL's own turned copy puts them, smooth
+// edges, tint and fade, the clip, every size and angle inside the picture's bounds, and the
+// unturned blend agreeing with the turned one.
 #include "platform/sdl/turn.hpp"
 
 #include <SDL.h>
@@ -170,6 +171,39 @@ TEST(Turn, StaysInsideTheClipAtEveryAngleAndSize) {
             ASSERT_EQ(c.r, 0x14) << x << "," << y;
             ASSERT_EQ(c.b, 0x33) << x << "," << y;
         }
+}
+
+// Unturned pictures blended four pixels at a time give what the turning path gives at 0
+// degrees, for every width (the runs of four and what is left), clear, opaque and partial
+// pixels, and rectangles cut by the clip.
+TEST(Turn, UnturnedBlendMatchesTheTurningPath) {
+    std::mt19937 random(11);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int i = 0; i < 60; ++i) {
+        const int w = uniform(1, 13), h = uniform(1, 6);
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w * h));
+        for (auto& p : px) {
+            const int kind = uniform(0, 2);
+            const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<std::uint32_t>(uniform(1, 254));
+            p = a << 24 | (static_cast<std::uint32_t>(random()) & 0xffffffu);
+        }
+        SurfacePtr blended = surface(24, 16, SDL_PIXELFORMAT_RGB888);
+        SurfacePtr turned = surface(24, 16, SDL_PIXELFORMAT_RGB888);
+        TurnSource source;
+        ASSERT_TRUE(source.make(px.data(), w, h, blended->format->format));
+        const SDL_Rect clip{2, 2, 18, 12};
+        const int x = uniform(-6, 20), y = uniform(-4, 14);
+        blend_into(blended.get(), clip, source, x, y, {255, 255, 255, 255});
+        turn_into(turned.get(), clip, source, {x, y, w, h}, 0, {0, 0}, SDL_FLIP_NONE,
+                  {255, 255, 255, 255});
+        for (int py = 0; py < 16; ++py)
+            for (int px_ = 0; px_ < 24; ++px_) {
+                const SDL_Color a = at(blended.get(), px_, py), b = at(turned.get(), px_, py);
+                ASSERT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 3)
+                    << px_ << "," << py << " of a " << w << "x" << h << " picture at " << x
+                    << "," << y;
+            }
+    }
 }
 
 TEST(Turn, RefusesFormatsItCannotBlendInto) {
