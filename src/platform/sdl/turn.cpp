@@ -202,13 +202,16 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
     };
     constexpr int tile = 8;
     int span_from[tile], span_to[tile];
+    double row_u[tile], row_v[tile];  // at X = 0
     for (int band = y0; band < y1; band += tile) {
         const int rows = std::min(tile, y1 - band);
         int lo = x1, hi = x0 - 1;
         for (int r = 0; r < rows; ++r) {
+            row_u[r] = u_at(0, band + r);
+            row_v[r] = v_at(0, band + r);
             double from = x0, to = x1 - 1;
-            keep_within(u_at(0, band + r), dux, margin, u_hi, from, to);
-            keep_within(v_at(0, band + r), dvx, margin, v_hi, from, to);
+            keep_within(row_u[r], dux, margin, u_hi, from, to);
+            keep_within(row_v[r], dvx, margin, v_hi, from, to);
             span_from[r] = static_cast<int>(std::ceil(from));
             span_to[r] = static_cast<int>(std::floor(to));
             if (span_from[r] <= span_to[r]) {
@@ -216,7 +219,7 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                 hi = std::max(hi, span_to[r]);
             }
         }
-        const double u_band = u_at(0, band), v_band = v_at(0, band);
+        const double u_band = row_u[0], v_band = row_v[0];
         for (int tx = lo; tx <= hi; tx += tile) {
             const int tx1 = std::min(tx + tile - 1, hi);
             // The texels the tile's pixels read: within the corners' samples, and one beyond.
@@ -228,7 +231,8 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
             const double v_min = va + std::min(0.0, bx) + std::min(0.0, by);
             const double v_max = va + std::max(0.0, bx) + std::max(0.0, by);
             auto block_of = [](double t, int last) {
-                return std::clamp(static_cast<int>(std::floor(t)), 0, last) / TurnSource::block;
+                return static_cast<int>(std::clamp(t, 0.0, static_cast<double>(last))) /
+                       TurnSource::block;
             };
             if (!any_filled(block_of(u_min, source.width + 1), block_of(v_min, source.height + 1),
                             block_of(u_max + 1, source.width + 1),
@@ -238,8 +242,8 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                 const int xa = std::max(tx, span_from[r]), xb = std::min(tx1, span_to[r]);
                 if (xa > xb) continue;
                 const int y = band + r;
-                auto u = static_cast<std::int64_t>((u_at(0, y) + xa * dux) * one);
-                auto v = static_cast<std::int64_t>((v_at(0, y) + xa * dvx) * one);
+                auto u = static_cast<std::int64_t>((row_u[r] + xa * dux) * one);
+                auto v = static_cast<std::int64_t>((row_v[r] + xa * dvx) * one);
                 auto* row = reinterpret_cast<std::uint32_t*>(
                     static_cast<Uint8*>(target->pixels) +
                     static_cast<std::ptrdiff_t>(y) * target->pitch);
