@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace sumfall::platform::sdl {
@@ -24,13 +25,21 @@ std::uint32_t narrow(__m128i m) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(m, m)));
 }
 
-// The texels p[0], p[1], p[pw], p[pw + 1] mixed by fx, fy (out of 256), byte by byte in
-// 16-bit lanes: the low half of the result. Sums stay within 255 * 256.
-__m128i bilinear(const std::uint32_t* p, std::ptrdiff_t pw, int fx, int fy) {
+// Two texels side by side, the left one in the low half.
+std::uint64_t pair_at(const std::uint32_t* p) {
+    std::uint64_t two;
+    std::memcpy(&two, p, sizeof two);
+    return two;
+}
+
+// Texel pairs `upper` over `lower` mixed by fx, fy (out of 256), byte by byte in 16-bit lanes:
+// the low half of the result. Sums stay within 255 * 256.
+__m128i bilinear(std::uint64_t upper, std::uint64_t lower, int fx, int fy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(upper)), zero);
     const __m128i bottom =
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pw)), zero);
+        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(lower)), zero);
     const __m128i down = _mm_srli_epi16(
         _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
                       _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy)))),
@@ -249,14 +258,15 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                     static_cast<std::ptrdiff_t>(y) * target->pitch);
                 for (int x = xa; x <= xb; ++x, u += du, v += dv) {
                     const std::uint32_t* p = texels + (v >> 32) * pw + (u >> 32);
-                    const std::uint32_t p00 = p[0], p10 = p[1], p01 = p[pw], p11 = p[pw + 1];
-                    if ((p00 | p10 | p01 | p11) == 0) continue;
-                    if (p00 == p10 && p00 == p01 && p00 == p11 && !modulated &&
-                        ((p00 >> as) & 0xff) == 255) {
+                    const std::uint64_t upper = pair_at(p), lower = pair_at(p + pw);
+                    if ((upper | lower) == 0) continue;
+                    const auto p00 = static_cast<std::uint32_t>(upper);
+                    if (upper == lower && upper == (std::uint64_t{p00} << 32 | p00) &&
+                        !modulated && ((p00 >> as) & 0xff) == 255) {
                         row[x] = p00;  // inside a flat opaque patch
                         continue;
                     }
-                    blend(row[x], bilinear(p, pw, static_cast<int>(u >> 24) & 0xff,
+                    blend(row[x], bilinear(upper, lower, static_cast<int>(u >> 24) & 0xff,
                                            static_cast<int>(v >> 24) & 0xff));
                 }
             }
