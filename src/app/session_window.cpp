@@ -27,7 +27,7 @@ struct Session::WindowSide {
     ~WindowSide() { window.attach_sound(nullptr); }
     platform::sdl::Window window;
     platform::DesktopSettings settings;
-    platform::DesktopSettings stored;  // as the file holds them
+    platform::DesktopSettings stored;              // as the file holds them
     platform::sdl::DesktopSound* sound = nullptr;  // in services_
     std::unique_ptr<platform::Network> network = platform::sdl::make_network();
     platform::sdl::DesktopAds* desktop_ads = nullptr;  // in services_; null without them

@@ -38,14 +38,14 @@ TEST(WindowQuit, SettingsSaveAndSpriteCacheAreWrittenHoweverTheRunEnds) {
                                          "--seed",       "1",          "--trace",
                                          trace.string(), "--script",   script.string()};
         if (!closed_by_player) argv.insert(argv.end(), {"--frames", "10"});
-        const std::map<std::string, std::string> env = {
-            {"SDL_VIDEODRIVER", "dummy"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"XDG_CACHE_HOME", cache.string()},
-            {"ASAN_OPTIONS", "detect_leaks=0"}};
+        const std::map<std::string, std::string> env = {{"SDL_VIDEODRIVER", "dummy"},
+                                                        {"SDL_AUDIODRIVER", "dummy"},
+                                                        {"XDG_CACHE_HOME", cache.string()},
+                                                        {"ASAN_OPTIONS", "detect_leaks=0"}};
         Child game(argv, env, dir.path() / "out.txt", dir.path() / "err.txt");
         if (closed_by_player) {
-            ASSERT_TRUE(eventually([&] { return read_text(trace).find("\"frame\":20,") != std::string::npos; }));
+            ASSERT_TRUE(eventually(
+                [&] { return read_text(trace).find("\"frame\":20,") != std::string::npos; }));
             EXPECT_EQ(game.stop(), 0) << read_text(dir.path() / "err.txt");
         } else {
             EXPECT_EQ(game.wait(), 0) << read_text(dir.path() / "err.txt");

@@ -116,9 +116,9 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     const int right = view.x + view.w, bottom = view.y + view.h;
-    for (const SDL_Rect& bar : {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
-                                SDL_Rect{0, view.y, view.x, view.h},
-                                SDL_Rect{right, view.y, ow - right, view.h}})
+    for (const SDL_Rect& bar :
+         {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
+          SDL_Rect{0, view.y, view.x, view.h}, SDL_Rect{right, view.y, ow - right, view.h}})
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g, background_color.b,
                            255);
@@ -189,9 +189,9 @@ void Painter::check_target() {
         std::uint32_t seen = 0;
         std::memcpy(&seen, static_cast<const Uint8*>(s->pixels) + clip_.y * s->pitch + clip_.x * 4,
                     sizeof seen);
-        same = (seen & rgb) == (SDL_MapRGB(s->format, background_color.r, background_color.g,
-                                           background_color.b) &
-                                rgb);
+        same = (seen & rgb) ==
+               (SDL_MapRGB(s->format, background_color.r, background_color.g, background_color.b) &
+                rgb);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     }
     if (!same) {
@@ -385,7 +385,8 @@ void Painter::draw(const rt::SpriteOp& op) {
     }
     // A picture that blends, drawn at its own size unturned and unflipped.
     if (!turned && flip == SDL_FLIP_NONE && t.turned && dst.w == t.w && dst.h == t.h) {
-        if (SDL_Surface* target = turn_target(); target && target->format->format == t.turned->format) {
+        if (SDL_Surface* target = turn_target();
+            target && target->format->format == t.turned->format) {
             blend_into(target, clip_, *t.turned, dst.x, dst.y,
                        {op.tint.r, op.tint.g, op.tint.b, alpha_byte(op.alpha)});
             return;

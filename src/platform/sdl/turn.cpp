@@ -19,7 +19,9 @@ int alpha_shift(const SDL_PixelFormat& f) {
 }
 
 // The four bytes of a texel as 16-bit lanes, in the low half.
-__m128i widen(std::uint32_t p) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128()); }
+__m128i widen(std::uint32_t p) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128());
+}
 
 std::uint32_t narrow(__m128i m) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(m, m)));
@@ -36,8 +38,7 @@ std::uint64_t pair_at(const std::uint32_t* p) {
 // the low half of the result. Sums stay within 255 * 256.
 __m128i bilinear(std::uint64_t upper, std::uint64_t lower, int fx, int fy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i top =
-        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(upper)), zero);
+    const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(upper)), zero);
     const __m128i bottom =
         _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(lower)), zero);
     const __m128i down = _mm_srli_epi16(
@@ -64,7 +65,9 @@ void keep_within(double f0, double df, double lo, double hi, double& from, doubl
 
 bool can_turn_into(const SDL_PixelFormat& f) {
     if (f.BytesPerPixel != 4) return false;
-    auto byte_mask = [](Uint32 mask, int shift) { return shift % 8 == 0 && mask == 0xffu << shift; };
+    auto byte_mask = [](Uint32 mask, int shift) {
+        return shift % 8 == 0 && mask == 0xffu << shift;
+    };
     if (!byte_mask(f.Rmask, f.Rshift) || !byte_mask(f.Gmask, f.Gshift) ||
         !byte_mask(f.Bmask, f.Bshift) || (f.Amask && !byte_mask(f.Amask, f.Ashift)))
         return false;
@@ -127,8 +130,10 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
 
     // The turned rectangle's bounds, within the clip and the surface.
     double left = 1e18, right = -1e18, top = 1e18, bottom = -1e18;
-    for (const auto& [x, y] : {std::pair{rect.x, rect.y}, {rect.x + rect.w, rect.y},
-                              {rect.x, rect.y + rect.h}, {rect.x + rect.w, rect.y + rect.h}}) {
+    for (const auto& [x, y] : {std::pair{rect.x, rect.y},
+                               {rect.x + rect.w, rect.y},
+                               {rect.x, rect.y + rect.h},
+                               {rect.x + rect.w, rect.y + rect.h}}) {
         const double dx = x - cx, dy = y - cy;
         const double tx = cx + c * dx - s * dy, ty = cy + s * dx + c * dy;
         left = std::min(left, tx);
@@ -192,7 +197,8 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
             out = px;
         } else if (a != 0) {
             const auto keep = static_cast<short>(256 - a - (a >> 7));
-            const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
+            const __m128i under =
+                _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
             out = narrow(_mm_add_epi16(m, under));
         }
     };
@@ -253,16 +259,16 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                 const int y = band + r;
                 auto u = static_cast<std::int64_t>((row_u[r] + xa * dux) * one);
                 auto v = static_cast<std::int64_t>((row_v[r] + xa * dvx) * one);
-                auto* row = reinterpret_cast<std::uint32_t*>(
-                    static_cast<Uint8*>(target->pixels) +
-                    static_cast<std::ptrdiff_t>(y) * target->pitch);
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) +
+                                                             static_cast<std::ptrdiff_t>(y) *
+                                                                 target->pitch);
                 for (int x = xa; x <= xb; ++x, u += du, v += dv) {
                     const std::uint32_t* p = texels + (v >> 32) * pw + (u >> 32);
                     const std::uint64_t upper = pair_at(p), lower = pair_at(p + pw);
                     if ((upper | lower) == 0) continue;
                     const auto p00 = static_cast<std::uint32_t>(upper);
-                    if (upper == lower && upper == (std::uint64_t{p00} << 32 | p00) &&
-                        !modulated && ((p00 >> as) & 0xff) == 255) {
+                    if (upper == lower && upper == (std::uint64_t{p00} << 32 | p00) && !modulated &&
+                        ((p00 >> as) & 0xff) == 255) {
                         row[x] = p00;  // inside a flat opaque patch
                         continue;
                     }
@@ -277,8 +283,8 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
 
 void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x, int y,
                 SDL_Color modulation) {
-    const bool plain = modulation.r == 255 && modulation.g == 255 && modulation.b == 255 &&
-                       modulation.a == 255;
+    const bool plain =
+        modulation.r == 255 && modulation.g == 255 && modulation.b == 255 && modulation.a == 255;
     if (!plain || !target || target->format->format != source.format || source.pixels.empty()) {
         turn_into(target, clip, source, {x, y, source.width, source.height}, 0, {0, 0},
                   SDL_FLIP_NONE, modulation);
@@ -296,11 +302,11 @@ void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sou
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (SDL_MUSTLOCK(target) && !locked) return;
     for (int ty = y0; ty < y1; ++ty) {
-        const std::uint32_t* from =
-            source.pixels.data() + (ty - y + 1) * pw + (x0 - x + 1);
-        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) +
-                                                    static_cast<std::ptrdiff_t>(ty) * target->pitch) +
-                   x0;
+        const std::uint32_t* from = source.pixels.data() + (ty - y + 1) * pw + (x0 - x + 1);
+        auto* to =
+            reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) +
+                                             static_cast<std::ptrdiff_t>(ty) * target->pitch) +
+            x0;
         const int n = x1 - x0;
         int i = 0;
         for (; i + 4 <= n; i += 4) {

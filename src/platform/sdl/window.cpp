@@ -299,8 +299,8 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup 
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
     // A software renderer draws into the window's surface: turned sprites go there directly.
     Painter::TargetSurface target;
-    if (SDL_RendererInfo info; SDL_GetRendererInfo(impl_->renderer, &info) == 0 &&
-                               (info.flags & SDL_RENDERER_SOFTWARE))
+    if (SDL_RendererInfo info;
+        SDL_GetRendererInfo(impl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
         target = [window = impl_->window] { return SDL_GetWindowSurface(window); };
     impl_->painter = std::make_unique<Painter>(impl_->renderer, sprites, std::move(asset_dir),
                                                std::move(setup.cache_folder), std::move(target));

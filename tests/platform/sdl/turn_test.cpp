@@ -46,10 +46,10 @@ std::vector<std::uint32_t> arrow(int w, int h) {
 }
 
 struct Case {
-    int w, h;            // the picture
-    SDL_Rect rect;       // where it is stretched to
-    double degrees;      // clockwise
-    SDL_Point center;    // relative to the rectangle
+    int w, h;          // the picture
+    SDL_Rect rect;     // where it is stretched to
+    double degrees;    // clockwise
+    SDL_Point center;  // relative to the rectangle
     SDL_RendererFlip flip;
 };
 
@@ -61,7 +61,11 @@ TEST(Turn, LandsWhereSdlsTurnedCopyDoes) {
         {40, 20, {60, 60, 40, 20}, 30, {20, 10}, SDL_FLIP_HORIZONTAL},
         {40, 20, {50, 70, 40, 20}, -135, {5, 3}, SDL_FLIP_VERTICAL},
         {57, 33, {30, 40, 48, 28}, 17.5, {24, 14}, SDL_FLIP_NONE},  // shrunk a little
-        {64, 64, {40, 40, 64, 64}, 200, {32, 32},
+        {64,
+         64,
+         {40, 40, 64, 64},
+         200,
+         {32, 32},
          static_cast<SDL_RendererFlip>(SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL)},
     };
     for (const Case& c : cases) {
@@ -75,8 +79,8 @@ TEST(Turn, LandsWhereSdlsTurnedCopyDoes) {
                   {255, 255, 255, 255});
 
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(theirs.get());
-        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           c.w, c.h);
+        SDL_Texture* t =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
         SDL_UpdateTexture(t, nullptr, px.data(), c.w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -95,8 +99,10 @@ TEST(Turn, LandsWhereSdlsTurnedCopyDoes) {
         for (int y = 0; y < 160; ++y)
             for (int x = 0; x < 160; ++x) {
                 const SDL_Color a = at(ours.get(), x, y), b = at(theirs.get(), x, y);
-                for (auto [m, v] : {std::pair{&ours_red, a.r}, {&theirs_red, b.r},
-                                    {&ours_green, a.g}, {&theirs_green, b.g}}) {
+                for (auto [m, v] : {std::pair{&ours_red, a.r},
+                                    {&theirs_red, b.r},
+                                    {&ours_green, a.g},
+                                    {&theirs_green, b.g}}) {
                     const double w = std::max(0, v - 0x33);
                     m->x += w * x, m->y += w * y, m->total += w;
                 }
@@ -120,8 +126,8 @@ TEST(Turn, EdgesAreSmoothAndTintAndFadeApply) {
         SurfacePtr faded = surface(100, 100, format);
         TurnSource source;
         ASSERT_TRUE(source.make(white.data(), 40, 40, format));
-        turn_into(s.get(), {0, 0, 100, 100}, source, {30, 30, 40, 40}, 45, {20, 20},
-                  SDL_FLIP_NONE, {255, 255, 255, 255});
+        turn_into(s.get(), {0, 0, 100, 100}, source, {30, 30, 40, 40}, 45, {20, 20}, SDL_FLIP_NONE,
+                  {255, 255, 255, 255});
         turn_into(faded.get(), {0, 0, 100, 100}, source, {30, 30, 40, 40}, 45, {20, 20},
                   SDL_FLIP_NONE, {0, 0, 255, 128});
         const SDL_Color centre = at(s.get(), 50, 50);
@@ -138,8 +144,8 @@ TEST(Turn, EdgesAreSmoothAndTintAndFadeApply) {
                 shades += r > 0x14 + 20 && r < 235;
             }
         EXPECT_GT(shades, 50);
-        EXPECT_EQ(at(s.get(), 50, 24).r, 255);  // the top corner reaches 28 px up
-        EXPECT_EQ(at(s.get(), 30, 30).r, 0x14);      // the old corner is now background
+        EXPECT_EQ(at(s.get(), 50, 24).r, 255);   // the top corner reaches 28 px up
+        EXPECT_EQ(at(s.get(), 30, 30).r, 0x14);  // the old corner is now background
     }
 }
 
@@ -147,7 +153,9 @@ TEST(Turn, EdgesAreSmoothAndTintAndFadeApply) {
 // surface: only pixels inside the clip change (and no read strays, which the sanitiser sees).
 TEST(Turn, StaysInsideTheClipAtEveryAngleAndSize) {
     std::mt19937 random(7);
-    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto uniform = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
     SurfacePtr s = surface(64, 48, SDL_PIXELFORMAT_RGB888);
     const SDL_Rect clip{8, 6, 40, 30};
     for (int i = 0; i < 400; ++i) {
@@ -178,13 +186,17 @@ TEST(Turn, StaysInsideTheClipAtEveryAngleAndSize) {
 // pixels, and rectangles cut by the clip.
 TEST(Turn, UnturnedBlendMatchesTheTurningPath) {
     std::mt19937 random(11);
-    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto uniform = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
     for (int i = 0; i < 60; ++i) {
         const int w = uniform(1, 13), h = uniform(1, 6);
         std::vector<std::uint32_t> px(static_cast<std::size_t>(w * h));
         for (auto& p : px) {
             const int kind = uniform(0, 2);
-            const std::uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<std::uint32_t>(uniform(1, 254));
+            const std::uint32_t a = kind == 0   ? 0
+                                    : kind == 1 ? 255
+                                                : static_cast<std::uint32_t>(uniform(1, 254));
             p = a << 24 | (static_cast<std::uint32_t>(random()) & 0xffffffu);
         }
         SurfacePtr blended = surface(24, 16, SDL_PIXELFORMAT_RGB888);
@@ -200,8 +212,8 @@ TEST(Turn, UnturnedBlendMatchesTheTurningPath) {
             for (int px_ = 0; px_ < 24; ++px_) {
                 const SDL_Color a = at(blended.get(), px_, py), b = at(turned.get(), px_, py);
                 ASSERT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 3)
-                    << px_ << "," << py << " of a " << w << "x" << h << " picture at " << x
-                    << "," << y;
+                    << px_ << "," << py << " of a " << w << "x" << h << " picture at " << x << ","
+                    << y;
             }
     }
 }
