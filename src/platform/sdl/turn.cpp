@@ -1,7 +1,9 @@
 // Bilinear turning of a premultiplied picture straight into a 32-bit surface.
 #include "platform/sdl/turn.hpp"
 
-#include <emmintrin.h>  // SSE2, in every x86-64
+#if defined(__SSE2__)
+#include <emmintrin.h>  // in every x86-64
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,8 @@
 #include <numbers>
 
 namespace sumfall::platform::sdl {
+
+#if defined(__SSE2__)
 
 namespace {
 
@@ -343,5 +347,15 @@ void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sou
     }
     if (locked) SDL_UnlockSurface(target);
 }
+
+#else  // Without SSE2 nothing is drawn here: the painter leaves turning and blending to SDL.
+
+bool can_turn_into(const SDL_PixelFormat&) { return false; }
+bool TurnSource::make(const std::uint32_t*, int, int, Uint32) { return false; }
+void turn_into(SDL_Surface*, const SDL_Rect&, const TurnSource&, const SDL_Rect&, double, SDL_Point,
+               SDL_RendererFlip, SDL_Color) {}
+void blend_into(SDL_Surface*, const SDL_Rect&, const TurnSource&, int, int, SDL_Color) {}
+
+#endif
 
 }  // namespace sumfall::platform::sdl

@@ -18,6 +18,14 @@ namespace {
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
 
+// Builds without SSE2 leave turning to SDL.
+bool turns_here() {
+    const std::uint32_t px = 0;
+    return TurnSource{}.make(&px, 1, 1, SDL_PIXELFORMAT_RGB888);
+}
+#define SKIP_WITHOUT_TURNING() \
+    if (!turns_here()) GTEST_SKIP() << "this build draws no turned pictures itself"
+
 SurfacePtr surface(int w, int h, Uint32 format) {
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format), SDL_FreeSurface);
     SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 0x14, 0x1b, 0x33, 255));
@@ -56,6 +64,7 @@ struct Case {
 // Drawn by SDL's software renderer from a texture and by turn_into, the pictures agree but for
 // the odd pixel of an edge: the same place, direction, flip and centre.
 TEST(Turn, LandsWhereSdlsTurnedCopyDoes) {
+    SKIP_WITHOUT_TURNING();
     const std::vector<Case> cases = {
         {40, 20, {60, 60, 40, 20}, 90, {0, 10}, SDL_FLIP_NONE},
         {40, 20, {60, 60, 40, 20}, 30, {20, 10}, SDL_FLIP_HORIZONTAL},
@@ -119,6 +128,7 @@ TEST(Turn, LandsWhereSdlsTurnedCopyDoes) {
 // A white square turned 45 degrees: solid inside, its edges shaded rather than stepped, and
 // tint and fade applied as the renderer applies them.
 TEST(Turn, EdgesAreSmoothAndTintAndFadeApply) {
+    SKIP_WITHOUT_TURNING();
     const std::vector<std::uint32_t> white(40 * 40, 0xffffffffu);
     for (Uint32 format : {Uint32{SDL_PIXELFORMAT_RGB888}, Uint32{SDL_PIXELFORMAT_RGBA32}}) {
         SCOPED_TRACE(SDL_GetPixelFormatName(format));
@@ -152,6 +162,7 @@ TEST(Turn, EdgesAreSmoothAndTintAndFadeApply) {
 // Pictures of any size, stretched any way, turned by any angle, partly or wholly off the
 // surface: only pixels inside the clip change (and no read strays, which the sanitiser sees).
 TEST(Turn, StaysInsideTheClipAtEveryAngleAndSize) {
+    SKIP_WITHOUT_TURNING();
     std::mt19937 random(7);
     auto uniform = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -185,6 +196,7 @@ TEST(Turn, StaysInsideTheClipAtEveryAngleAndSize) {
 // degrees, for every width (the runs of four and what is left), clear, opaque and partial
 // pixels, and rectangles cut by the clip.
 TEST(Turn, UnturnedBlendMatchesTheTurningPath) {
+    SKIP_WITHOUT_TURNING();
     std::mt19937 random(11);
     auto uniform = [&](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -219,6 +231,7 @@ TEST(Turn, UnturnedBlendMatchesTheTurningPath) {
 }
 
 TEST(Turn, RefusesFormatsItCannotBlendInto) {
+    SKIP_WITHOUT_TURNING();
     const std::uint32_t px = 0xffffffffu;
     TurnSource source;
     EXPECT_FALSE(source.make(&px, 1, 1, SDL_PIXELFORMAT_RGB565));
