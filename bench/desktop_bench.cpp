@@ -1,31 +1,40 @@
-// Side-by-side figures for the desktop window: the game against a bare SDL program on the same
-// display. scripts/measure-desktop runs every mode and prints the table.
+// Side-by-side figures for the desktop window: the game, run here as the sumfall program runs
+// it, against bench/bare_window.cpp on the same display. scripts/measure-desktop runs every mode
+// and prints the table.
 //
-//   desktop_bench bare-first-frame | game-first-frame SAVE_DIR
-//       process start to the first picture shown (printed then), then closes down as usual
-//   desktop_bench bare-loop SECONDS | game-loop SECONDS SAVE_DIR | game-hidden SECONDS SAVE_DIR
-//       CPU seconds used over SECONDS of running, after start-up, and the peak RSS
+//   desktop_bench launch PROGRAM ARGS...
+//       runs PROGRAM and prints "FIRST TOTAL QUIT" in ms: exec to the first picture shown, exec
+//       to the process's end, and the last picture shown to the end (the window's quit), from
+//       the "present NS" lines it prints
+//   desktop_bench game-frames N SAVE_DIR
+//       the game for N frames, closed as the game closes; prints "present NS" at the first
+//       and the last picture shown, and "pictures N", how many were shown
+//   desktop_bench game-loop SECONDS SAVE_DIR | game-hidden SECONDS SAVE_DIR
+//       CPU seconds used over SECONDS of running, after start-up, and the peak RSS in KiB
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "app/session.hpp"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-const clock_type::time_point started = clock_type::now();
-
-double ms_since_start() {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - started).count();
+long long monotonic_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
+
+long long first_present = 0, last_present = 0;
+long presents = 0;
 
 double cpu_seconds() {
     rusage u{};
@@ -38,22 +47,6 @@ long peak_rss_kib() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
-}
-
-// The window the game opens: 90% of the usable height at 480:800, the same flags.
-SDL_Window* bare_window(SDL_Renderer** renderer) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) std::exit(1);
-    int h = 800;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        h = std::max(200, static_cast<int>(usable.h * 0.9));
-    SDL_Window* w =
-        SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, h * 480 / 800, h,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    *renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!*renderer) *renderer = SDL_CreateRenderer(w, -1, 0);
-    if (!w || !*renderer) std::exit(1);
-    return w;
 }
 
 sumfall::app::Options game_options(const char* save_dir, unsigned long frames) {
@@ -71,61 +64,66 @@ Uint32 push_quit(Uint32, void*) {
     return 0;
 }
 
+// Forks and runs the program; its stdout is read for the times of its pictures.
+int launch(char** argv) {
+    int out[2];
+    if (pipe(out) != 0) return 1;
+    const long long start = monotonic_ns();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const long long end = monotonic_ns();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    long long first = 0, last = 0;
+    for (std::size_t at = 0; (at = text.find("present ", at)) != std::string::npos; at += 8) {
+        last = std::atoll(text.c_str() + at + 8);
+        if (!first) first = last;
+    }
+    if (!first) return 1;
+    std::printf("%.1f %.1f %.1f\n", (first - start) / 1e6, (end - start) / 1e6, (end - last) / 1e6);
+    return 0;
+}
+
 }  // namespace
+
+// Every picture the game shows passes here on its way to SDL: the first and the last are timed.
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+    using Present = void (*)(SDL_Renderer*);
+    static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    real(renderer);
+    last_present = monotonic_ns();
+    ++presents;
+    if (!first_present) first_present = last_present;
+}
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "bare-first-frame") {
-        SDL_Renderer* r = nullptr;
-        SDL_Window* w = bare_window(&r);
-        SDL_SetRenderDrawColor(r, 0x14, 0x1b, 0x33, 255);
-        SDL_RenderClear(r);
-        SDL_RenderPresent(r);
-        std::printf("%.1f\n", ms_since_start());
-        std::fflush(stdout);
-        SDL_DestroyRenderer(r);
-        SDL_DestroyWindow(w);
-        SDL_Quit();
-        return 0;
-    }
-    if (mode == "game-first-frame" && argc > 2) {
-        // One frame: the launch, its picture, one step and its picture.
+    if (mode == "launch" && argc > 2) return launch(argv + 2);
+    if (mode == "game-frames" && argc > 3) {
+        // As the sumfall program: the session closes, then the process ends.
         {
-            sumfall::app::Session session(game_options(argv[2], 1));
+            sumfall::app::Session session(
+                game_options(argv[3], std::strtoul(argv[2], nullptr, 10)));
             session.run();
-            std::printf("%.1f\n", ms_since_start());
-            std::fflush(stdout);
-        }  // closed as the game closes: the sprite cache is written here
-        SDL_Quit();
+        }
+        std::printf("present %lld\npresent %lld\npictures %ld\n", first_present, last_present,
+                    presents);
         return 0;
     }
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10;
-    if (mode == "bare-loop") {
-        SDL_Renderer* r = nullptr;
-        SDL_Window* w = bare_window(&r);
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(r, &ow, &oh);
-        SDL_Texture* t =
-            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, ow, oh);
-        const double cpu0 = cpu_seconds();
-        const auto tick = std::chrono::nanoseconds(1'000'000'000 / 60);
-        auto next = clock_type::now();
-        const long frames = static_cast<long>(seconds * 60);
-        for (long i = 0; i < frames; ++i) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-            }
-            SDL_RenderClear(r);
-            SDL_RenderCopy(r, t, nullptr, nullptr);
-            SDL_RenderPresent(r);
-            next += tick;
-            std::this_thread::sleep_until(next);
-        }
-        std::printf("%.3f %ld\n", cpu_seconds() - cpu0, peak_rss_kib());
-        std::fflush(stdout);
-        (void)w;
-        _exit(0);
-    }
     if ((mode == "game-loop" || mode == "game-hidden") && argc > 3) {
         const bool hidden = mode == "game-hidden";
         sumfall::app::Session session(

@@ -24,10 +24,11 @@ namespace sumfall::app {
 struct Session::WindowSide {
     WindowSide(const rt::SpriteSet& sprites, const std::string& asset_dir,
                platform::sdl::WindowSetup setup, platform::DesktopSettings saved)
-        : window(sprites, asset_dir, std::move(setup)), settings(std::move(saved)) {}
+        : window(sprites, asset_dir, std::move(setup)), settings(saved), stored(std::move(saved)) {}
     ~WindowSide() { window.attach_sound(nullptr); }
     platform::sdl::Window window;
     platform::DesktopSettings settings;
+    platform::DesktopSettings stored;              // as the file holds them
     platform::sdl::DesktopSound* sound = nullptr;  // in services_
     std::unique_ptr<platform::Network> network = platform::sdl::make_network();
     platform::HouseAds* house_ads = nullptr;  // in services_; null without them
@@ -149,10 +150,10 @@ void Session::run_window() {
         if (window_->house_ads) window_->house_ads->append_overlay(picture);
         window_->window.present(picture, picture.view_x, picture.view_y);
         picture.ops.erase(picture.ops.begin() + game_ops, picture.ops.end());
-        // Vsync already paced the present; without it, sleep rather than spin.
+        // Vsync already paced the present; without it, sleep to the next frame rather than
+        // spin through its last moments.
         const auto spare = tick - backlog - (clock::now() - last);
-        if (spare > std::chrono::milliseconds(2))
-            std::this_thread::sleep_for(spare - std::chrono::milliseconds(1));
+        if (spare > std::chrono::microseconds(100)) std::this_thread::sleep_for(spare);
     }
 }
 
@@ -160,8 +161,17 @@ void Session::remember_desktop() {
     window_->settings.window = window_->window.placement();
     window_->settings.muted = window_->sound->muted();
     window_->settings.volume = window_->sound->volume();
+    // Unchanged settings are on disk already: a quit needs no write (and its waits for the disk).
+    const platform::DesktopSettings& now = window_->settings;
+    const platform::DesktopSettings& was = window_->stored;
+    const platform::WindowPlacement &p = now.window, &q = was.window;
+    if (p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height &&
+        p.fullscreen == q.fullscreen && now.muted == was.muted && now.volume == was.volume)
+        return;
     platform::IniFile file(save_dir_);
-    if (!platform::store_desktop_settings(file, window_->settings))
+    if (platform::store_desktop_settings(file, window_->settings))
+        window_->stored = window_->settings;
+    else
         std::cerr << error_line(platform::desktop_settings_failure(save_dir_, file));
 }
 

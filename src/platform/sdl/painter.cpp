@@ -36,12 +36,12 @@ Uint8 alpha_byte(double alpha) {
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir,
-                 std::string cache_folder)
+                 std::string cache_folder, TargetSurface target)
     : renderer_(renderer),
       sprites_(sprites),
       asset_dir_(std::move(asset_dir)),
-      disk_cache_(std::move(cache_folder)) {
-    disk_cache_.trim(disk_cache_bytes);
+      disk_cache_(std::move(cache_folder)),
+      target_(std::move(target)) {
     if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     ttf_ready_ = true;
 }
@@ -87,20 +87,32 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     view_y_ = view_y;
     ++paint_count_;
 
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // Black bars beside the view, then the view's own colour: each pixel filled once, which on
+    // a renderer without a GPU is a pass over the whole window saved every frame.
     const SDL_Rect view{geo_.left, geo_.top, geo_.width, geo_.height};
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    const int right = view.x + view.w, bottom = view.y + view.h;
+    for (const SDL_Rect& bar :
+         {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
+          SDL_Rect{0, view.y, view.x, view.h}, SDL_Rect{right, view.y, ow - right, view.h}})
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g, background_color.b,
                            255);
     SDL_RenderFillRect(renderer_, &view);
     SDL_RenderSetClipRect(renderer_, &view);
+    clip_ = view;
+    check_target();
     prepare(list);
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
     SDL_RenderSetClipRect(renderer_, nullptr);
 
     trim(sprite_cache_, sprite_cache_bound);
     trim(text_cache_, text_cache_bound);
+    // The folder's bound is kept after the first picture, which never waits for it.
+    if (paint_count_ == 2) disk_cache_.trim(disk_cache_bytes);
     if (!pending_.empty() && SDL_GetTicks64() - scale_since_ >= scale_settles_ms) store_pending();
 }
 
@@ -134,7 +146,7 @@ std::string Painter::sprite_path(const SpriteKey& k) const {
     return asset_dir_ + "/sprites/" + k.info->name + "_" + std::to_string(k.frame) + ".svg";
 }
 
-const Painter::Texture& Painter::sprite_texture(const SpriteKey& k) {
+Painter::Texture& Painter::sprite_texture(const SpriteKey& k) {
     auto it = sprite_cache_.find(k.text);
     if (it == sprite_cache_.end()) {
         const std::string path = sprite_path(k);
@@ -142,6 +154,53 @@ const Painter::Texture& Painter::sprite_texture(const SpriteKey& k) {
     }
     it->second.used = paint_count_;
     return it->second;
+}
+
+// The target is trusted once a pixel of the view, filled through the renderer, is seen there.
+void Painter::check_target() {
+    if (!target_ || target_checked_) return;
+    target_checked_ = true;
+    SDL_Surface* s = turn_target();
+    bool same = false;
+    if (s && clip_.x >= 0 && clip_.y >= 0 && clip_.x < s->w && clip_.y < s->h &&
+        (!SDL_MUSTLOCK(s) || SDL_LockSurface(s) == 0)) {
+        const std::uint32_t rgb = s->format->Rmask | s->format->Gmask | s->format->Bmask;
+        std::uint32_t seen = 0;
+        std::memcpy(&seen, static_cast<const Uint8*>(s->pixels) + clip_.y * s->pitch + clip_.x * 4,
+                    sizeof seen);
+        same = (seen & rgb) ==
+               (SDL_MapRGB(s->format, background_color.r, background_color.g, background_color.b) &
+                rgb);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    }
+    if (!same) {
+        target_ = nullptr;
+        return;
+    }
+    const SDL_PixelFormat& f = *s->format;
+    if (can_turn_into(f)) target_format_ = f.format;
+    if (f.BytesPerPixel == 4 && f.Rmask == 0xff0000u && f.Gmask == 0xff00u && f.Bmask == 0xffu)
+        opaque_format_ = f.format;
+}
+
+SDL_Surface* Painter::turn_target() {
+    if (!target_) return nullptr;
+    SDL_RenderFlush(renderer_);  // what was drawn before lands first
+    SDL_Surface* s = target_();
+    return s && can_turn_into(*s->format) ? s : nullptr;
+}
+
+const TurnSource* Painter::turn_source(const SpriteKey& k, Texture& t, Uint32 format) {
+    if (t.turned && t.turned->format == format) return t.turned.get();
+    t.turned.reset();
+    Raster raster = rasterise(sprite_path(k), k.w, k.h);
+    if (!raster.image) return nullptr;
+    auto source = std::make_shared<TurnSource>();
+    if (!source->make(raster.image->pixels.data(), raster.image->width, raster.image->height,
+                      format))
+        return nullptr;
+    t.turned = std::move(source);
+    return t.turned.get();
 }
 
 // The sprites a list draws that are not in memory yet are rasterised side by side (each on its
@@ -196,9 +255,8 @@ void Painter::prepare(const rt::DrawList& list) {
     }
 }
 
-SDL_Texture* Painter::upload(const std::uint32_t* argb, int w, int h) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+SDL_Texture* Painter::upload(const std::uint32_t* argb, int w, int h, Uint32 format) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture)
         throw std::runtime_error(std::string("cannot make a sprite texture: ") + SDL_GetError());
     SDL_UpdateTexture(texture, nullptr, argb, w * static_cast<int>(sizeof(std::uint32_t)));
@@ -215,11 +273,17 @@ Painter::Texture Painter::texture_of(const std::string& path, Raster raster) {
         return t;
     }
     const RasterCache::Image& image = *raster.image;
-    t.texture = upload(image.pixels.data(), image.width, image.height);
-    t.w = image.width;
-    t.h = image.height;
     t.opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
                            [](std::uint32_t argb) { return (argb >> 24) == 0xff; });
+    t.texture = upload(image.pixels.data(), image.width, image.height,
+                       t.opaque ? opaque_format_ : Uint32{SDL_PIXELFORMAT_ARGB8888});
+    t.w = image.width;
+    t.h = image.height;
+    if (!t.opaque && target_format_ != SDL_PIXELFORMAT_UNKNOWN) {
+        auto source = std::make_shared<TurnSource>();
+        if (source->make(image.pixels.data(), image.width, image.height, target_format_))
+            t.turned = std::move(source);
+    }
     if (raster.rasterised && !disk_cache_.folder().empty()) pending_.push_back(std::move(raster));
     return t;
 }
@@ -238,6 +302,11 @@ Painter::Raster Painter::rasterise(const std::string& path, int w, int h) const 
     out.hash = content_hash(svg);
     out.w = w;
     out.h = h;
+    for (const Raster& r : pending_)  // made this run, not on disk yet
+        if (r.hash == out.hash && r.w == w && r.h == h) {
+            out.image = r.image;
+            return out;
+        }
     if ((out.image = disk_cache_.load(out.hash, w, h))) return out;
 
     SDL_ClearError();  // so a failure below names its own cause
@@ -271,7 +340,7 @@ void Painter::draw(const rt::SpriteOp& op) {
     const auto key = sprite_key(op);
     if (!key) return;
     const auto place = place_sprite(op, *key->info, geo_, view_x_, view_y_);
-    const Texture& t = sprite_texture(*key);
+    Texture& t = sprite_texture(*key);
     if (!t.texture || !place) return;
 
     // SDL flips inside the rectangle, then turns it about `center`.
@@ -282,11 +351,30 @@ void Painter::draw(const rt::SpriteOp& op) {
                            static_cast<int>(std::lround(place->pivot_y))};
     const auto flip = static_cast<SDL_RendererFlip>((place->flip_x ? SDL_FLIP_HORIZONTAL : 0) |
                                                     (place->flip_y ? SDL_FLIP_VERTICAL : 0));
+    const bool turned = std::fmod(op.angle, 360.0) != 0;
+    if (turned) {
+        if (SDL_Surface* target = turn_target()) {
+            if (const TurnSource* source = turn_source(*key, t, target->format->format)) {
+                turn_into(target, clip_, *source, dst, -op.angle, center, flip,
+                          {op.tint.r, op.tint.g, op.tint.b, alpha_byte(op.alpha)});
+                return;
+            }
+        }
+    }
+    // A picture that blends, drawn at its own size unturned and unflipped.
+    if (!turned && flip == SDL_FLIP_NONE && t.turned && dst.w == t.w && dst.h == t.h) {
+        if (SDL_Surface* target = turn_target();
+            target && target->format->format == t.turned->format) {
+            blend_into(target, clip_, *t.turned, dst.x, dst.y,
+                       {op.tint.r, op.tint.g, op.tint.b, alpha_byte(op.alpha)});
+            return;
+        }
+    }
     SDL_SetTextureColorMod(t.texture, op.tint.r, op.tint.g, op.tint.b);
     SDL_SetTextureAlphaMod(t.texture, alpha_byte(op.alpha));
     // An opaque picture drawn whole and unturned is copied, not blended: the same pixels, and
     // on a renderer without a GPU a full-window backdrop costs a copy instead of a blend.
-    const bool copy = t.opaque && op.alpha >= 1 && std::fmod(op.angle, 360.0) == 0;
+    const bool copy = t.opaque && op.alpha >= 1 && !turned;
     SDL_SetTextureBlendMode(t.texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // Our angles turn counterclockwise on screen, SDL's clockwise.
     SDL_RenderCopyEx(renderer_, t.texture, nullptr, &dst, -op.angle, &center, flip);
@@ -342,7 +430,11 @@ const Painter::Texture& Painter::text_texture(const rt::FontDesc& desc, int pixe
         if (!texture)
             throw std::runtime_error(std::string("cannot make a text texture: ") + SDL_GetError());
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        it = text_cache_.emplace(std::move(key), Texture{texture, w, h, 0}).first;
+        Texture t;
+        t.texture = texture;
+        t.w = w;
+        t.h = h;
+        it = text_cache_.emplace(std::move(key), std::move(t)).first;
     }
     it->second.used = paint_count_;
     return it->second;

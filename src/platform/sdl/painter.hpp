@@ -7,12 +7,17 @@
 // the painter goes), so dragging a window's edge writes no sprites for the sizes it passes. A
 // sprite file that is missing or unreadable is said once on stderr and left out; a font family that
 // is missing is said once and its fallback stands in.
+//
+// Given the surface a software renderer draws into, turned sprites are drawn there directly
+// (platform/sdl/turn.hpp) rather than through SDL's turned copy made every draw.
 #pragma once
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +26,7 @@
 
 #include "platform/raster_cache.hpp"
 #include "platform/sdl/fonts.hpp"
+#include "platform/sdl/turn.hpp"
 #include "platform/view.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/sprites.hpp"
@@ -31,9 +37,11 @@ inline constexpr SDL_Color background_color{0x14, 0x1b, 0x33, 255};
 
 class Painter {
 public:
-    // `cache_folder` "" keeps rasterised sprites in memory only.
+    // `cache_folder` "" keeps rasterised sprites in memory only. `target`, when given, returns
+    // the surface `renderer` (a software one) draws into now.
+    using TargetSurface = std::function<SDL_Surface*()>;
     Painter(SDL_Renderer* renderer, const rt::SpriteSet& sprites, std::string asset_dir,
-            std::string cache_folder = "");
+            std::string cache_folder = "", TargetSurface target = {});
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -48,6 +56,9 @@ private:
         int w = 0, h = 0;
         unsigned long used = 0;  // the paint that last drew it
         bool opaque = false;     // every pixel fully covered: drawn unturned, it needs no blending
+        // For drawing straight into `target`: made with the texture when it blends, else when
+        // first drawn turned.
+        std::shared_ptr<const TurnSource> turned;
     };
 
     void draw(const rt::SpriteOp& op);
@@ -76,12 +87,15 @@ private:
 
     std::optional<SpriteKey> sprite_key(const rt::SpriteOp& op) const;  // none: nothing to draw
     std::string sprite_path(const SpriteKey& k) const;
-    const Texture& sprite_texture(const SpriteKey& k);
+    Texture& sprite_texture(const SpriteKey& k);
+    SDL_Surface* turn_target();  // null: let SDL turn sprites
+    const TurnSource* turn_source(const SpriteKey& k, Texture& t, Uint32 format);
+    void check_target();
     void prepare(const rt::DrawList& list);
     const Texture& text_texture(const rt::FontDesc& font, int pixel_size, std::string_view text);
     Raster rasterise(const std::string& path, int w, int h) const;
     Texture texture_of(const std::string& path, Raster raster);  // no texture: told once
-    SDL_Texture* upload(const std::uint32_t* argb, int w, int h);
+    SDL_Texture* upload(const std::uint32_t* argb, int w, int h, Uint32 format);
     TTF_Font* font(const rt::FontDesc& desc, int pixel_size);
     const std::string& font_file(const rt::FontDesc& desc);
     void drop_textures();
@@ -96,6 +110,14 @@ private:
     std::vector<Raster> pending_;              // rasterised at the current scale, not yet on disk
     Uint64 scale_since_ = 0;                   // when the current scale began (SDL ticks)
     std::set<std::string, std::less<>> told_;  // missing files and families already reported
+
+    TargetSurface target_;
+    bool target_checked_ = false;
+    // Opaque pictures are kept in the target's own format when it lays out colours as ARGB
+    // does: copying them is then a copy of rows, not a conversion of every pixel.
+    Uint32 opaque_format_ = SDL_PIXELFORMAT_ARGB8888;
+    Uint32 target_format_ = SDL_PIXELFORMAT_UNKNOWN;  // once the target is trusted
+    SDL_Rect clip_{};
 
     Geometry geo_;
     double cached_scale_ = 0;

@@ -1,6 +1,11 @@
 // Sound through SDL_mixer: synthesised clips, 16 effect channels shared by priority and one
 // music channel that plays one sound at a time, under the player's mute and volume. Without
 // an audio device it stays silent and says so once.
+//
+// The device is opened when the first sound plays, not before the first picture, and SDL_mixer
+// (with the codec libraries it pulls in, which the game never uses) is loaded only then; the
+// audio subsystem is left running to the process's end, since quitting it waits out SDL's
+// device watcher, which sleeps in steps of 100 ms.
 #include "platform/sdl/sound.hpp"
 
 #include <SDL.h>
@@ -14,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/sdl/sdl_platform.hpp"
@@ -48,41 +54,73 @@ constexpr int music_channel = effect_channels;  // the one channel after the eff
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
-void* quiet_alsa() {
-    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
+void quiet_alsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);  // kept to the process's end
+    if (!lib) return;
     using SetHandler = int (*)(AlsaErrorHandler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
         set(silent_alsa_errors);
-    return lib;
 }
+
+// The few SDL_mixer calls the game makes, from the library loaded on first use.
+struct Mixer {
+    decltype(&Mix_OpenAudio) open_audio = nullptr;
+    decltype(&Mix_AllocateChannels) allocate_channels = nullptr;
+    decltype(&Mix_QuerySpec) query_spec = nullptr;
+    decltype(&Mix_Volume) volume = nullptr;
+    decltype(&Mix_Pause) pause = nullptr;
+    decltype(&Mix_Resume) resume = nullptr;
+    decltype(&Mix_HaltChannel) halt_channel = nullptr;
+    decltype(&Mix_PlayChannelTimed) play_channel_timed = nullptr;
+    decltype(&Mix_Playing) playing = nullptr;
+    decltype(&Mix_FreeChunk) free_chunk = nullptr;
+    decltype(&Mix_CloseAudio) close_audio = nullptr;
+    decltype(&Mix_QuickLoad_RAW) quick_load_raw = nullptr;
+
+    int play_channel(int channel, Mix_Chunk* chunk, int loops) const {
+        return play_channel_timed(channel, chunk, loops, -1);
+    }
+
+    // Kept loaded to the process's end. False, with the reason, when it cannot be had.
+    bool load(std::string& why) {
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            why = std::string("cannot load SDL_mixer: ") + dlerror();
+            return false;
+        }
+        bool all = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            all = all && fn;
+        };
+        get(open_audio, "Mix_OpenAudio");
+        get(allocate_channels, "Mix_AllocateChannels");
+        get(query_spec, "Mix_QuerySpec");
+        get(volume, "Mix_Volume");
+        get(pause, "Mix_Pause");
+        get(resume, "Mix_Resume");
+        get(halt_channel, "Mix_HaltChannel");
+        get(play_channel_timed, "Mix_PlayChannelTimed");
+        get(playing, "Mix_Playing");
+        get(free_chunk, "Mix_FreeChunk");
+        get(close_audio, "Mix_CloseAudio");
+        get(quick_load_raw, "Mix_QuickLoad_RAW");
+        if (!all) why = "SDL_mixer lacks a function the game calls";
+        return all;
+    }
+};
 
 class SdlSound final : public DesktopSound {
 public:
-    SdlSound() : alsa_(quiet_alsa()) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            no_sound(SDL_GetError());
-            return;
-        }
-        audio_started_ = true;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            no_sound(Mix_GetError());
-            return;
-        }
-        open_ = true;
-        Mix_AllocateChannels(effect_channels + 1);
-        Mix_QuerySpec(&rate_, &format_, &channels_);
-        apply_volume();
-    }
+    SdlSound() = default;
 
     ~SdlSound() override {
         if (open_) {
-            Mix_HaltChannel(-1);
-            for (auto& [name, clip] : clips_) Mix_FreeChunk(clip.chunk);
-            Mix_CloseAudio();
+            mix_.halt_channel(-1);
+            for (auto& [name, clip] : clips_) mix_.free_chunk(clip.chunk);
+            mix_.close_audio();
         }
-        if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (alsa_) dlclose(alsa_);
+        // The audio subsystem stays up (see the file's head); so does the library it shares.
     }
 
     void set_muted(bool muted) override {
@@ -100,33 +138,35 @@ public:
         paused_ = paused;
         if (!open_) return;
         if (paused)
-            Mix_Pause(-1);
+            mix_.pause(-1);
         else
-            Mix_Resume(-1);
+            mix_.resume(-1);
     }
 
     void play(std::string_view name, int priority, bool loop) override {
         if (paused_) return;  // an effect heard later would answer nothing on the screen
+        open();
         Mix_Chunk* chunk = clip(name);
         if (!chunk) return;
         std::array<ChannelState, effect_channels> state;
         for (int i = 0; i < effect_channels; ++i) {
             state[static_cast<std::size_t>(i)] = slots_[static_cast<std::size_t>(i)];
-            state[static_cast<std::size_t>(i)].busy = Mix_Playing(i) != 0;
+            state[static_cast<std::size_t>(i)].busy = mix_.playing(i) != 0;
         }
         const int channel = pick_channel(state, priority);
         if (channel < 0) return;
-        Mix_HaltChannel(channel);
-        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) return;
+        mix_.halt_channel(channel);
+        if (mix_.play_channel(channel, chunk, loop ? -1 : 0) < 0) return;
         slots_[static_cast<std::size_t>(channel)] = {true, priority, ++plays_};
     }
 
     void play_music(std::string_view name, bool loop) override {
+        open();
         Mix_Chunk* chunk = clip(name);
         if (!chunk) return;
-        Mix_HaltChannel(music_channel);
-        Mix_PlayChannel(music_channel, chunk, loop ? -1 : 0);
-        if (paused_) Mix_Pause(music_channel);  // the music waits for the window's return
+        mix_.halt_channel(music_channel);
+        mix_.play_channel(music_channel, chunk, loop ? -1 : 0);
+        if (paused_) mix_.pause(music_channel);  // the music waits for the window's return
     }
 
 private:
@@ -135,12 +175,35 @@ private:
         Mix_Chunk* chunk = nullptr;
     };
 
+    void open() {
+        if (tried_) return;
+        tried_ = true;
+        if (std::string why; !mix_.load(why)) {
+            no_sound(why.c_str());
+            return;
+        }
+        quiet_alsa();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            no_sound(SDL_GetError());
+            return;
+        }
+        if (mix_.open_audio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            no_sound(SDL_GetError());
+            return;
+        }
+        open_ = true;
+        mix_.allocate_channels(effect_channels + 1);
+        mix_.query_spec(&rate_, &format_, &channels_);
+        apply_volume();
+        if (paused_) mix_.pause(-1);
+    }
+
     static void no_sound(const char* why) {
         std::cerr << "sumfall: no sound device (" << why << "); playing without sound\n";
     }
 
     void apply_volume() {
-        if (open_) Mix_Volume(-1, muted_ ? 0 : volume_ * MIX_MAX_VOLUME / 100);
+        if (open_) mix_.volume(-1, muted_ ? 0 : volume_ * MIX_MAX_VOLUME / 100);
     }
 
     // The clip in the device's format, synthesised on first use.
@@ -166,13 +229,13 @@ private:
         cvt.len = bytes;
         if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return nullptr;
         c.data.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : bytes));
-        c.chunk = Mix_QuickLoad_RAW(c.data.data(), static_cast<Uint32>(c.data.size()));
+        c.chunk = mix_.quick_load_raw(c.data.data(), static_cast<Uint32>(c.data.size()));
         if (!c.chunk) return nullptr;
         return clips_.emplace(std::string(name), std::move(c)).first->second.chunk;
     }
 
-    void* alsa_ = nullptr;
-    bool audio_started_ = false;
+    Mixer mix_;
+    bool tried_ = false;  // to open the device
     bool open_ = false;
     bool muted_ = false, paused_ = false;
     int volume_ = 100;

@@ -172,6 +172,7 @@ struct Window::Impl {
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<Painter> painter;
     bool video_started = false;
+    std::string icon_svg;  // set once the first picture is up: no player waits for it
     // The picture on the screen now, and its view: a copy with texts of its own, since the
     // game's next list reuses the storage of this one's texts.
     rt::DrawList shown;
@@ -365,7 +366,7 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup 
     if (!impl_->window)
         throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(impl_->window, min_window_width, min_window_height);
-    set_icon(impl_->window, setup.icon_svg);
+    impl_->icon_svg = setup.icon_svg;
     impl_->note_placement();
     if (setup.placement.fullscreen) toggle_fullscreen();
     if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !has_gpu_device()) {
@@ -384,8 +385,13 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup 
     if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
     if (!impl_->renderer)
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    // A software renderer draws into the window's surface: turned sprites go there directly.
+    Painter::TargetSurface target;
+    if (SDL_RendererInfo info;
+        SDL_GetRendererInfo(impl_->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        target = [window = impl_->window] { return SDL_GetWindowSurface(window); };
     impl_->painter = std::make_unique<Painter>(impl_->renderer, sprites, std::move(asset_dir),
-                                               std::move(setup.cache_folder));
+                                               std::move(setup.cache_folder), std::move(target));
 }
 
 Window::~Window() = default;
@@ -521,6 +527,10 @@ bool Window::present(const rt::DrawList& list, double view_x, double view_y) {
         return false;
     m.painter->paint(list, view_x, view_y, m.geometry());
     SDL_RenderPresent(m.renderer);
+    if (!m.icon_svg.empty()) {
+        set_icon(m.window, m.icon_svg);
+        m.icon_svg.clear();
+    }
     m.shown = list;
     m.shown_x = view_x;
     m.shown_y = view_y;
@@ -584,7 +594,7 @@ bool save_screenshot(const rt::DrawList& list, double view_x, double view_y,
     }
     bool saved = false;
     try {
-        Painter painter(renderer, sprites, asset_dir);
+        Painter painter(renderer, sprites, asset_dir, "", [surface] { return surface; });
         Geometry g;
         g.scale = scale;
         g.width = w;
