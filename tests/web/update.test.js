@@ -4,6 +4,7 @@
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
+const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -20,14 +21,23 @@ function copyBuild() {
 
 function rebuild(dir) {
   const edit = (file, change) => fs.writeFileSync(path.join(dir, file), change(fs.readFileSync(path.join(dir, file), 'utf8')));
-  edit('index.html', (s) => s.replace('</head>', '<meta name="sumfall-build" content="second">\n</head>'));
-  edit('sumfall-page.js', (s) => `window.sumfallBuild = 'second';\n${s}`);
-  edit('sumfall.js', (s) => `${s}\n// second build\n`);
+  const changed = {
+    'index.html': (s) => s.replace('</head>', '<meta name="sumfall-build" content="second">\n</head>'),
+    'sumfall-page.js': (s) => `window.sumfallBuild = 'second';\n${s}`,
+    'sumfall.js': (s) => `${s}\n// second build\n`,
+  };
+  for (const [file, change] of Object.entries(changed)) {
+    edit(file, change);
+    // The build's compressed copies are made from the new file too.
+    for (const copy of ['.gz', '.br']) fs.rmSync(path.join(dir, file + copy), { force: true });
+  }
+  const sha256 = (file) => crypto.createHash('sha256').update(fs.readFileSync(path.join(dir, file))).digest('hex');
   let cache = null;
   edit('sw.js', (s) => s.replace(/const CACHE = '([^']+)'/, (all, name) => {
     cache = `${name}-second`;
     return `const CACHE = '${cache}'`;
-  }));
+  }).replace(/'([^']+)': '[0-9a-f]{64}'/g, (all, file) => (file in changed ? `'${file}': '${sha256(file)}'` : all)));
+  for (const copy of ['.gz', '.br']) fs.rmSync(path.join(dir, 'sw.js' + copy), { force: true });
   assert.ok(cache, 'the worker names its cache');
   return cache;
 }
