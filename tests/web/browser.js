@@ -42,4 +42,28 @@ async function gameReady(page) {
   return page.evaluate(() => window.sumfallTest.trace());
 }
 
-module.exports = { launch, serve, pageDir, phone, gameReady };
+// The board's plain blocks at rest, and a push that makes an open order (else the largest
+// sum below every target), as a player would choose.
+function choosePush(t) {
+  const pieces = t.entities.filter((e) => e.kind.startsWith('pieza'));
+  if (pieces.some((e) => e.hspeed !== 0 || e.vspeed !== 0)) return null;
+  const cells = new Map();
+  for (const e of pieces) {
+    if (e.kind === 'pieza_numeros' && e.spr === 'spr_pieza_numeros') cells.set(`${e.x},${e.y}`, e);
+  }
+  const open = [1, 2, 3, 4, 5].filter((k) => t.state[`numero_veces_0${k}`] > 0).map((k) => t.state[`numero_final_0${k}`]);
+  const smallest = Math.min(...open);
+  let best = null, bestScore = -1;
+  for (const from of cells.values()) {
+    for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1]]) {
+      const to = cells.get(`${from.x + 60 * dx},${from.y + 60 * dy}`);
+      if (!to) continue;
+      const sum = from.numero + to.numero;
+      const score = open.includes(sum) ? 1000 : sum < smallest ? sum : -1;
+      if (score > bestScore) { bestScore = score; best = { from, dx, dy }; }
+    }
+  }
+  return best;
+}
+
+module.exports = { launch, serve, pageDir, phone, gameReady, choosePush };

@@ -15,7 +15,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const { launch, phone } = require('./browser');
+const { launch, phone, choosePush } = require('./browser');
 const { startWebKit, sleep } = require('./webdriver');
 
 const firefoxBinary = process.env.SUMFALL_FIREFOX || '/usr/bin/firefox-esr';
@@ -218,30 +218,6 @@ function player(driver) {
       return Array.from(context.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3));
     });
   }, points);
-
-  // The board's plain blocks at rest, and a push that makes an open order (else the largest
-  // sum below every target), as a player would choose.
-  function choosePush(t) {
-    const pieces = t.entities.filter((e) => e.kind.startsWith('pieza'));
-    if (pieces.some((e) => e.hspeed !== 0 || e.vspeed !== 0)) return null;
-    const cells = new Map();
-    for (const e of pieces) {
-      if (e.kind === 'pieza_numeros' && e.spr === 'spr_pieza_numeros') cells.set(`${e.x},${e.y}`, e);
-    }
-    const open = [1, 2, 3, 4, 5].filter((k) => t.state[`numero_veces_0${k}`] > 0).map((k) => t.state[`numero_final_0${k}`]);
-    const smallest = Math.min(...open);
-    let best = null, bestScore = -1;
-    for (const from of cells.values()) {
-      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1]]) {
-        const to = cells.get(`${from.x + 60 * dx},${from.y + 60 * dy}`);
-        if (!to) continue;
-        const sum = from.numero + to.numero;
-        const score = open.includes(sum) ? 1000 : sum < smallest ? sum : -1;
-        if (score > bestScore) { bestScore = score; best = { from, dx, dy }; }
-      }
-    }
-    return best;
-  }
 
   // One push, held until the blocks merge; returns the count of merges left before it.
   async function push() {

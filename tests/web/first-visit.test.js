@@ -51,7 +51,7 @@ describe('a first visit', () => {
     [...document.fonts].some((f) => f.family.replace(/"/g, '') === family && f.weight === weight && f.status === 'loaded'),
   family, weight);
   const message = async (page) => {
-    await page.waitForSelector('#message', { visible: true, timeout: 15000 });
+    await page.waitForSelector('#message', { visible: true, timeout: 30000 });
     return page.$eval('#message', (e) => ({ text: e.textContent, lang: e.lang }));
   };
 

@@ -6,7 +6,7 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { launch, serve, pageDir, gameReady } = require('./browser');
+const { launch, serve, pageDir, gameReady, choosePush } = require('./browser');
 
 const shots = process.env.SUMFALL_SHOTS || '';  // a folder for the screenshots, when wanted
 
@@ -115,30 +115,6 @@ describe('the page on a phone', () => {
     const t = await until('level 101', (t) => t.screen === 'nivel_100');
     assert.strictEqual(t.state.nivel, 101);
   });
-
-  // The board's plain blocks, at rest, and a push that makes an open order (else the
-  // largest sum below every target), as a player would choose.
-  function choosePush(t) {
-    const pieces = t.entities.filter((e) => e.kind.startsWith('pieza'));
-    if (pieces.some((e) => e.hspeed !== 0 || e.vspeed !== 0)) return null;
-    const cells = new Map();
-    for (const e of pieces) {
-      if (e.kind === 'pieza_numeros' && e.spr === 'spr_pieza_numeros') cells.set(`${e.x},${e.y}`, e);
-    }
-    const open = [1, 2, 3, 4, 5].filter((k) => t.state[`numero_veces_0${k}`] > 0).map((k) => t.state[`numero_final_0${k}`]);
-    const smallest = Math.min(...open);
-    let best = null, bestScore = -1;
-    for (const from of cells.values()) {
-      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1]]) {
-        const to = cells.get(`${from.x + 60 * dx},${from.y + 60 * dy}`);
-        if (!to) continue;
-        const sum = from.numero + to.numero;
-        const score = open.includes(sum) ? 1000 : sum < smallest ? sum : -1;
-        if (score > bestScore) { bestScore = score; best = { from, dx, dy }; }
-      }
-    }
-    return best;
-  }
 
   async function push() {
     let move = null;
