@@ -704,18 +704,15 @@
     const loadingScreen = document.getElementById('loading');
     loadingScreen.lang = chosen.tag;
     loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
-    if (!(await holdTheSave())) {
-      say('already_open', 'try_again');
-      return;
-    }
+    // The files are asked for at once and the save's lock meanwhile: the wasm compiles while
+    // the atlas is read.
     const fonts = loadFonts();
-    const [module, pack] = await Promise.all([
+    const files = Promise.all([
       createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }).then((m) => {
         loaded();
         return m;
       }),
-      // Every sprite before the first frame, so no picture shows with holes in it; the atlas
-      // is read while the wasm compiles.
+      // Every sprite before the first frame, so no picture shows with holes in it.
       fetch('assets/sprites.json').then((r) => {
         if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
         return r.json();
@@ -724,6 +721,12 @@
         return p;
       })),
     ]);
+    files.catch(() => {});  // told below, once the lock is had
+    if (!(await holdTheSave())) {
+      say('already_open', 'try_again');
+      return;
+    }
+    const [module, pack] = await files;
     // The faces are waited for a while, so the first frame's texts are the right ones; a slow
     // one does not hold the game back.
     await Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))]);
