@@ -112,22 +112,28 @@
     if (audio.context && audio.context.state === 'suspended' && !document.hidden) audio.context.resume().catch(() => {});
   }
 
-  // --- sprites: every frame's SVG in one atlas picture, rasterised once per drawn size -------
+  // --- sprites: every frame's SVG on a few sheets, rasterised once per drawn size -----------
   // The pack (assets/sprites.json, written by the build) holds the manifest, which the wasm
-  // reads, the atlas and each frame's place in it under "name_frame".
-  const sprites = { atlas: null, frames: {}, rasters: new Map(), told: new Set() };
+  // reads, the sheets and each frame's sheet and place under "name_frame". Each sheet is read
+  // on its own, so no one task holds the page for long.
+  const sprites = { sheets: [], frames: {}, rasters: new Map(), told: new Set() };
 
   async function loadSprites(pack) {
-    const img = new Image();
-    img.src = URL.createObjectURL(new Blob([pack.atlas], { type: 'image/svg+xml' }));
-    try {
-      await img.decode();
-    } catch (e) {
-      console.error('sumfall: the sprite atlas cannot be read; sprites are left out of the picture');
-      return;
-    }
-    sprites.atlas = img;
     sprites.frames = pack.frames;
+    sprites.sheets = await Promise.all(pack.sheets.map(async (svg, i) => {
+      const img = new Image();
+      const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+      img.src = url;
+      try {
+        await img.decode();
+        return img;
+      } catch (e) {
+        console.error('sumfall: sprite sheet ' + i + ' cannot be read; its sprites are left out of the picture');
+        return null;
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    }));
   }
 
   // A surface to draw a raster on, and what turns it into the picture kept: an ImageBitmap
@@ -150,8 +156,9 @@
     const rasterKey = key + '@' + rw + 'x' + rh + '*' + tint;
     let raster = sprites.rasters.get(rasterKey);
     if (raster !== undefined) return raster;
-    const place = sprites.atlas && Object.prototype.hasOwnProperty.call(sprites.frames, key) ? sprites.frames[key] : null;
-    if (!place) {
+    const place = Object.prototype.hasOwnProperty.call(sprites.frames, key) ? sprites.frames[key] : null;
+    const sheet = place && sprites.sheets[place[0]];
+    if (!sheet) {
       if (!sprites.told.has(key)) {
         sprites.told.add(key);
         console.error('sumfall: missing sprite image ' + key + '.svg; it is left out of the picture');
@@ -159,7 +166,7 @@
       return null;
     }
     const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
-    c.drawImage(sprites.atlas, place[0], place[1], place[2], place[3], 0, 0, rw, rh);
+    c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, rw, rh);
     if (tint !== 0xffffff) {
       const pixels = c.getImageData(0, 0, rw, rh);
       const d = pixels.data;
@@ -705,7 +712,7 @@
     loadingScreen.lang = chosen.tag;
     loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
     // The files are asked for at once and the save's lock meanwhile: the wasm compiles while
-    // the atlas is read.
+    // the sprites are read.
     const fonts = loadFonts();
     const files = Promise.all([
       createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }).then((m) => {
