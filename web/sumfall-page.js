@@ -112,22 +112,29 @@
     if (audio.context && audio.context.state === 'suspended' && !document.hidden) audio.context.resume().catch(() => {});
   }
 
-  // --- sprites: every frame's SVG in one atlas picture, rasterised once per drawn size -------
+  // --- sprites: every frame's SVG on a few sheets, rasterised once per drawn size -----------
   // The pack (assets/sprites.json, written by the build) holds the manifest, which the wasm
-  // reads, the atlas and each frame's place in it under "name_frame".
-  const sprites = { atlas: null, frames: {}, rasters: new Map(), told: new Set() };
+  // reads, the sheets and each frame's sheet and place under "name_frame". Each sheet is read
+  // on its own, so no one task holds the page for long.
+  // A frame's latest raster at any size stands in for one at a new size until that one comes.
+  const sprites = { sheets: [], frames: {}, rasters: new Map(), standIns: new Map(), told: new Set() };
 
   async function loadSprites(pack) {
-    const img = new Image();
-    img.src = URL.createObjectURL(new Blob([pack.atlas], { type: 'image/svg+xml' }));
-    try {
-      await img.decode();
-    } catch (e) {
-      console.error('sumfall: the sprite atlas cannot be read; sprites are left out of the picture');
-      return;
-    }
-    sprites.atlas = img;
     sprites.frames = pack.frames;
+    sprites.sheets = await Promise.all(pack.sheets.map(async (svg, i) => {
+      const img = new Image();
+      const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+      img.src = url;
+      try {
+        await img.decode();
+        return img;
+      } catch (e) {
+        console.error('sumfall: sprite sheet ' + i + ' cannot be read; its sprites are left out of the picture');
+        return null;
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    }));
   }
 
   // A surface to draw a raster on, and what turns it into the picture kept: an ImageBitmap
@@ -145,33 +152,60 @@
 
   // The frame at rw x rh device pixels, tinted by multiplying its colours (as the desktop's
   // colour mod does); null for a frame the pack lacks, said once.
+  // Rasters are made in tasks of their own, a few milliseconds' worth at a time, so a screen's
+  // new sprites never hold the page in one long task; a picture waits for its own (see end()).
+  const rasterQueue = [];
+  const rasterTasks = new MessageChannel();
+  rasterTasks.port1.onmessage = () => {
+    const until = performance.now() + 8;
+    do rasterQueue.shift()(); while (rasterQueue.length && performance.now() < until);
+    if (rasterQueue.length) rasterTasks.port2.postMessage(0);
+  };
+
+  // The frame at rw x rh device pixels, tinted by multiplying its colours (as the desktop's
+  // colour mod does): { image, ready }, the image there once ready has come; null for a frame
+  // the pack lacks, said once.
   function rasterOf(name, frame, rw, rh, tint) {
     const key = name + '_' + frame;
     const rasterKey = key + '@' + rw + 'x' + rh + '*' + tint;
     let raster = sprites.rasters.get(rasterKey);
     if (raster !== undefined) return raster;
-    const place = sprites.atlas && Object.prototype.hasOwnProperty.call(sprites.frames, key) ? sprites.frames[key] : null;
-    if (!place) {
+    const place = Object.prototype.hasOwnProperty.call(sprites.frames, key) ? sprites.frames[key] : null;
+    const sheet = place && sprites.sheets[place[0]];
+    if (!sheet) {
       if (!sprites.told.has(key)) {
         sprites.told.add(key);
         console.error('sumfall: missing sprite image ' + key + '.svg; it is left out of the picture');
       }
       return null;
     }
-    const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
-    c.drawImage(sprites.atlas, place[0], place[1], place[2], place[3], 0, 0, rw, rh);
-    if (tint !== 0xffffff) {
-      const pixels = c.getImageData(0, 0, rw, rh);
-      const d = pixels.data;
-      const r = (tint >> 16) & 255, g = (tint >> 8) & 255, b = tint & 255;
-      for (let i = 0; i < d.length; i += 4) {
-        d[i] = d[i] * r / 255;
-        d[i + 1] = d[i + 1] * g / 255;
-        d[i + 2] = d[i + 2] * b / 255;
-      }
-      c.putImageData(pixels, 0, 0);
-    }
-    raster = done();
+    raster = { image: null, ready: null, stoodIn: false };
+    raster.ready = new Promise((resolve) => {
+      rasterQueue.push(() => {
+        const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
+        c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, rw, rh);
+        if (tint !== 0xffffff) {
+          const pixels = c.getImageData(0, 0, rw, rh);
+          const d = pixels.data;
+          const r = (tint >> 16) & 255, g = (tint >> 8) & 255, b = tint & 255;
+          for (let i = 0; i < d.length; i += 4) {
+            d[i] = d[i] * r / 255;
+            d[i + 1] = d[i + 1] * g / 255;
+            d[i + 2] = d[i + 2] * b / 255;
+          }
+          c.putImageData(pixels, 0, 0);
+        }
+        raster.image = done();
+        sprites.standIns.set(key + '*' + tint, raster);
+        // A picture drew another size in its place: the game's next one takes this one.
+        if (raster.stoodIn && page) {
+          game._page_image_loaded(page);
+          wake();
+        }
+        resolve();
+      });
+      if (rasterQueue.length === 1) rasterTasks.port2.postMessage(0);
+    });
     // A sprite that grows or shrinks makes a raster a step: the bound drops the oldest.
     if (sprites.rasters.size >= 1024) sprites.rasters.delete(sprites.rasters.keys().next().value);
     sprites.rasters.set(rasterKey, raster);
@@ -182,7 +216,7 @@
   // A frame's ops are kept, each with the box it covers in device pixels; the next frame paints,
   // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
   // canvas is left as it was everywhere else.
-  const picture = { shown: null, frame: null, full: true, paints: 0 };
+  const picture = { shown: null, frame: null, waiting: null, seen: false, full: true, paints: 0 };
   const TEXT_STEP = 1.17;  // line height of a text, in font sizes
   const textWidths = new Map();
 
@@ -213,9 +247,10 @@
 
   function drawSprite(op) {
     const [, raster, alpha, x, y, w, h, angle, cx, cy, flipX, flipY] = op;
+    const image = raster.image;
     ctx.globalAlpha = alpha;
     if (!angle && !flipX && !flipY) {
-      ctx.drawImage(raster, x, y, w, h);
+      ctx.drawImage(image, x, y, w, h);
     } else {
       // Flipped inside the box, then turned about (cx, cy); our angles turn counterclockwise.
       const a = -angle * Math.PI / 180, cos = Math.cos(a), sin = Math.sin(a);
@@ -224,7 +259,7 @@
       ctx.setTransform(cos * fx, sin * fx, -sin * fy, cos * fy,
         ox + (flipX ? cos * w : 0) - (flipY ? sin * h : 0),
         oy + (flipX ? sin * w : 0) + (flipY ? cos * h : 0));
-      ctx.drawImage(raster, 0, 0, w, h);
+      ctx.drawImage(image, 0, 0, w, h);
       ctx.setTransform(1, 0, 0, 1, 0, 0);
     }
     ctx.globalAlpha = 1;
@@ -351,6 +386,14 @@
     picture.full = false;
   }
 
+  function show(frame) {
+    if (picture.waiting !== frame || loop === -1) return;
+    picture.waiting = null;
+    paint(frame);
+    picture.shown = frame;
+    if (!picture.seen) firstPicture();
+  }
+
   const host = {
     begin(cw, ch, left, top, width, height) {
       // A new canvas size is a new scale: the rasters of the old one go, as the desktop's do.
@@ -359,11 +402,20 @@
         sprites.rasters.clear();
         textRasters.clear();
       }
-      picture.frame = { cw, ch, left, top, width, height, ops: [] };
+      picture.frame = { cw, ch, left, top, width, height, ops: [], waits: [] };
     },
     sprite(name, frame, rw, rh, x, y, w, h, angle, cx, cy, flipX, flipY, alpha, tint) {
-      const raster = rasterOf(name, frame, rw, rh, tint);
+      let raster = rasterOf(name, frame, rw, rh, tint);
       if (!raster) return true;  // said once; painting again would not bring it
+      if (!raster.image) {
+        const standIn = sprites.standIns.get(name + '_' + frame + '*' + tint);
+        if (standIn) {
+          raster.stoodIn = true;
+          raster = standIn;
+        } else {
+          picture.frame.waits.push(raster.ready);
+        }
+      }
       // Whole pixels, as the desktop's painter draws: an unturned sprite is then a plain copy.
       x = Math.round(x); y = Math.round(y); w = Math.round(w); h = Math.round(h);
       cx = Math.round(cx); cy = Math.round(cy);
@@ -381,12 +433,15 @@
     rect(x, y, w, h, r, g, b, alpha) {
       picture.frame.ops.push(['r', x, y, w, h, `rgb(${r},${g},${b})`, alpha, [x - 1, y - 1, x + w + 1, y + h + 1]]);
     },
+    // A picture whose rasters are all there is painted at once; else it waits for them, the
+    // one before it staying on the canvas, unless a newer picture takes its place meanwhile.
     end() {
       const frame = picture.frame;
       picture.frame = null;
       picture.paints++;
-      paint(frame);
-      picture.shown = frame;
+      picture.waiting = frame;
+      if (!frame.waits.length) show(frame);
+      else Promise.all(frame.waits).then(() => show(frame));
     },
 
     storageGet(key) {
@@ -592,13 +647,7 @@
     loop = 0;
     counts.animationFrames++;
     const paints = picture.paints;
-    const going = advance(now);
-    if (counts.animationFrames === 1) {
-      performance.mark('sumfall-first-frame');
-      const loading = document.getElementById('loading');
-      if (loading) loading.remove();
-    }
-    if (!going) return;
+    if (!advance(now)) return;
     stillFrames = picture.paints === paints ? stillFrames + 1 : 0;
     if (stillFrames >= STILL_FRAMES) idle = setTimeout(idleTick, IDLE_TICK_MS);
     else loop = requestAnimationFrame(frame);
@@ -647,6 +696,17 @@
   }
 
   // --- start-up ------------------------------------------------------------------------------
+  let testHooks = null;  // a test page's window.sumfallTest, there once the game shows
+
+  // The first picture painted: the loading screen goes, and a test may look.
+  function firstPicture() {
+    picture.seen = true;
+    performance.mark('sumfall-first-frame');
+    const loading = document.getElementById('loading');
+    if (loading) loading.remove();
+    if (testHooks) window.sumfallTest = testHooks;
+  }
+
   function seed() {
     const asked = testMode ? params.get('seed') : null;
     if (asked !== null && /^\d{1,15}$/.test(asked)) return Number(asked);
@@ -704,18 +764,15 @@
     const loadingScreen = document.getElementById('loading');
     loadingScreen.lang = chosen.tag;
     loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
-    if (!(await holdTheSave())) {
-      say('already_open', 'try_again');
-      return;
-    }
+    // The files are asked for at once and the save's lock meanwhile: the wasm compiles while
+    // the sprites are read.
     const fonts = loadFonts();
-    const [module, pack] = await Promise.all([
+    const files = Promise.all([
       createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }).then((m) => {
         loaded();
         return m;
       }),
-      // Every sprite before the first frame, so no picture shows with holes in it; the atlas
-      // is read while the wasm compiles.
+      // Every sprite before the first frame, so no picture shows with holes in it.
       fetch('assets/sprites.json').then((r) => {
         if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
         return r.json();
@@ -724,6 +781,12 @@
         return p;
       })),
     ]);
+    files.catch(() => {});  // told below, once the lock is had
+    if (!(await holdTheSave())) {
+      say('already_open', 'try_again');
+      return;
+    }
+    const [module, pack] = await files;
     // The faces are waited for a while, so the first frame's texts are the right ones; a slow
     // one does not hold the game back.
     await Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))]);
@@ -738,7 +801,7 @@
     resize();
     listen();
     if (testMode) {
-      window.sumfallTest = {
+      testHooks = {
         trace: () => JSON.parse(game.UTF8ToString(game._page_trace(page))),
         counts: () => Object.assign({}, counts),
         openLink: (url) => host.openLink(url),
