@@ -162,12 +162,7 @@ void Session::remember_desktop() {
     window_->settings.muted = window_->sound->muted();
     window_->settings.volume = window_->sound->volume();
     // Unchanged settings are on disk already: a quit needs no write (and its waits for the disk).
-    const platform::DesktopSettings& now = window_->settings;
-    const platform::DesktopSettings& was = window_->stored;
-    const platform::WindowPlacement &p = now.window, &q = was.window;
-    if (p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height &&
-        p.fullscreen == q.fullscreen && now.muted == was.muted && now.volume == was.volume)
-        return;
+    if (window_->settings == window_->stored) return;
     platform::IniFile file(save_dir_);
     if (platform::store_desktop_settings(file, window_->settings))
         window_->stored = window_->settings;

@@ -17,6 +17,7 @@ struct WindowPlacement {
     bool fullscreen = false;
 
     bool known() const { return width > 0 && height > 0; }
+    friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
 };
 
 struct DesktopSettings {
@@ -26,6 +27,7 @@ struct DesktopSettings {
 
     // A size no display can hold, or a volume out of 0..100, reads as the default.
     static constexpr int largest_side = 16384;
+    friend bool operator==(const DesktopSettings&, const DesktopSettings&) = default;
 };
 
 // Reads `desktop_settings_file` through `ini`; what is missing or out of range stays default.

@@ -46,12 +46,7 @@ std::optional<std::string> read_all(int fd, std::string& why) {
 
 class PosixFileSystem : public FileSystem {
 public:
-    std::optional<std::string> read(const fs::path& file) override {
-        std::string why;
-        return read_existing(file, why);
-    }
-
-    std::optional<std::string> read_existing(const fs::path& file, std::string& why) override {
+    std::optional<std::string> read(const fs::path& file, std::string& why) override {
         why.clear();
         // Not blocking: a FIFO in the file's place must not hold the game.
         const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -292,7 +287,7 @@ void IniFile::open(std::string_view file) {
     // A missing or unreadable file opens empty; one that exists is never replaced by what a
     // game that could not read it holds, even once it reads again.
     std::string why;
-    if (auto bytes = impl_->files->read_existing(impl_->target, why)) {
+    if (auto bytes = impl_->files->read(impl_->target, why)) {
         const std::string text = ini_readable_text(*bytes);
         if (impl_->ini.LoadData(text.data(), text.size()) < 0) impl_->ini.Reset();
     } else if (!why.empty()) {

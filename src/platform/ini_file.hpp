@@ -18,15 +18,10 @@ namespace sumfall::platform {
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // The whole file, or nothing when it is missing or cannot be read.
-    virtual std::optional<std::string> read(const std::filesystem::path& file) = 0;
-    // As read(), telling the two apart: when nothing is read, `why` is empty if the file does
-    // not exist, else the reason it exists but cannot be read.
-    virtual std::optional<std::string> read_existing(const std::filesystem::path& file,
-                                                     std::string& why) {
-        why.clear();
-        return read(file);
-    }
+    // The whole file, or nothing when it is missing or cannot be read: then `why` is empty if
+    // the file does not exist, else the reason it exists but cannot be read.
+    virtual std::optional<std::string> read(const std::filesystem::path& file,
+                                            std::string& why) = 0;
     // The file a store of `file` replaces: where a symbolic link leads, else `file` itself.
     virtual std::filesystem::path resolve(const std::filesystem::path& file) { return file; }
     // Why this game may not write into `file`; empty when it may, or when there is no file.

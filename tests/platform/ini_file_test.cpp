@@ -304,13 +304,10 @@ public:
     std::map<fs::path, std::string> files;
     std::map<fs::path, std::string> unreadable;  // files there, with why they cannot be read
 
-    std::optional<std::string> read_existing(const fs::path& f, std::string& why) override {
-        const auto it = unreadable.find(f);
-        why = it == unreadable.end() ? "" : it->second;
-        return why.empty() ? read(f) : std::nullopt;
-    }
-
-    std::optional<std::string> read(const fs::path& f) override {
+    std::optional<std::string> read(const fs::path& f, std::string& why) override {
+        const auto bad = unreadable.find(f);
+        why = bad == unreadable.end() ? "" : bad->second;
+        if (!why.empty()) return std::nullopt;
         auto it = files.find(f);
         return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
     }

@@ -37,7 +37,9 @@ public:
     enum class Step { none, make_folder, make_temporary, write_half, rename, sync_folder };
     explicit FailingFiles(Step fail) : fail_(fail), real_(platform::real_file_system()) {}
 
-    std::optional<std::string> read(const fs::path& f) override { return real_->read(f); }
+    std::optional<std::string> read(const fs::path& f, std::string& why) override {
+        return real_->read(f, why);
+    }
     std::error_code make_folder(const fs::path& d) override {
         if (fail_ == Step::make_folder) return std::make_error_code(std::errc::not_a_directory);
         return real_->make_folder(d);

@@ -42,6 +42,18 @@ async function gameReady(page) {
   return page.evaluate(() => window.sumfallTest.trace());
 }
 
+// The game's trace of its last frame, and a wait until it passes a test (or the time is out).
+const traceOf = (page) => page.evaluate(() => window.sumfallTest.trace());
+async function until(page, what, test, timeout = 15000) {
+  const start = Date.now();
+  for (;;) {
+    const t = await traceOf(page);
+    if (test(t)) return t;
+    if (Date.now() - start > timeout) throw new Error(`timed out waiting for ${what}; now on ${t.screen}, frame ${t.frame}`);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+}
+
 // The board's plain blocks at rest, and a push that makes an open order (else the largest
 // sum below every target), as a player would choose.
 function choosePush(t) {
@@ -66,4 +78,4 @@ function choosePush(t) {
   return best;
 }
 
-module.exports = { launch, serve, pageDir, phone, gameReady, choosePush };
+module.exports = { launch, serve, pageDir, phone, gameReady, choosePush, traceOf, until };

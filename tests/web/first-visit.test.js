@@ -4,7 +4,7 @@
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
-const { launch, serve, pageDir, phone, gameReady } = require('./browser');
+const { launch, serve, pageDir, phone, gameReady, until } = require('./browser');
 
 describe('a first visit', () => {
   let server, chromium;
@@ -32,16 +32,6 @@ describe('a first visit', () => {
     return { page, said, close: () => context.close() };
   }
 
-  const trace = (page) => page.evaluate(() => window.sumfallTest.trace());
-  async function until(page, what, test, timeout = 15000) {
-    const start = Date.now();
-    for (;;) {
-      const t = await trace(page);
-      if (test(t)) return t;
-      if (Date.now() - start > timeout) assert.fail(`timed out waiting for ${what}; now on ${t.screen}`);
-      await new Promise((r) => setTimeout(r, 30));
-    }
-  }
   async function tap(page, vx, vy) {
     const { w, h } = await page.evaluate(() => ({ w: innerWidth, h: innerHeight }));
     const scale = Math.min(w / 480, h / 800);

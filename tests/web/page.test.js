@@ -6,7 +6,7 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { launch, serve, pageDir, gameReady, choosePush } = require('./browser');
+const { launch, serve, pageDir, gameReady, choosePush, traceOf, until: untilOn } = require('./browser');
 
 const shots = process.env.SUMFALL_SHOTS || '';  // a folder for the screenshots, when wanted
 
@@ -27,7 +27,7 @@ describe('the page on a phone', () => {
     if (server) await server.close();
   });
 
-  const trace = () => page.evaluate(() => window.sumfallTest.trace());
+  const trace = () => traceOf(page);
   const screen = async () => (await trace()).screen;
 
   // View units (480x800, letterboxed) -> CSS pixels of the phone's screen.
@@ -37,15 +37,7 @@ describe('the page on a phone', () => {
     return { x: (w - 480 * scale) / 2 + vx * scale, y: (h - 800 * scale) / 2 + vy * scale };
   }
 
-  async function until(what, test, timeout = 15000) {
-    const start = Date.now();
-    for (;;) {
-      const t = await trace();
-      if (test(t)) return t;
-      if (Date.now() - start > timeout) assert.fail(`timed out waiting for ${what}; now on ${t.screen}, frame ${t.frame}`);
-      await new Promise((r) => setTimeout(r, 30));
-    }
-  }
+  const until = (what, test, timeout) => untilOn(page, what, test, timeout);
   const frames = async (n) => {
     const from = (await trace()).frame;
     return until(`${n} frames`, (t) => t.frame >= from + n);

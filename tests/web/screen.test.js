@@ -3,7 +3,7 @@
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
-const { launch, serve, pageDir, phone, gameReady } = require('./browser');
+const { launch, serve, pageDir, phone, gameReady, until: untilOn } = require('./browser');
 
 describe('the whole screen', () => {
   let server, chromium, page, client;
@@ -26,16 +26,7 @@ describe('the whole screen', () => {
     if (server) await server.close();
   });
 
-  const trace = () => page.evaluate(() => window.sumfallTest.trace());
-  async function until(what, test, timeout = 10000) {
-    const start = Date.now();
-    for (;;) {
-      const t = await trace();
-      if (test(t)) return t;
-      if (Date.now() - start > timeout) assert.fail(`timed out waiting for ${what}; now on ${t.screen}`);
-      await new Promise((r) => setTimeout(r, 30));
-    }
-  }
+  const until = (what, test, timeout) => untilOn(page, what, test, timeout);
 
   it('keeps the view clear of the insets, on the game\'s background, and maps taps into it', async () => {
     const box = await page.evaluate(() => {

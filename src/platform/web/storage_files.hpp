@@ -30,7 +30,9 @@ class StorageFiles final : public FileSystem {
 public:
     explicit StorageFiles(std::unique_ptr<ItemStorage> items) : items_(std::move(items)) {}
 
-    std::optional<std::string> read(const std::filesystem::path& file) override {
+    // An item is there or not: local storage has no file that exists but cannot be read.
+    std::optional<std::string> read(const std::filesystem::path& file, std::string& why) override {
+        why.clear();
         return items_->get(file.generic_string());
     }
     std::error_code make_folder(const std::filesystem::path&) override { return {}; }
