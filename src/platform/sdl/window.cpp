@@ -100,6 +100,13 @@ bool has_gpu_device() {
 #endif
 }
 
+// Whether the environment names a display at all, X11's or Wayland's.
+bool display_named() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
 // SDL falls back to drivers that show nothing when there is no display; a player would get a
 // game running unseen. They serve only when asked for by name (SDL_VIDEODRIVER: the tests).
 bool shows_windows(const char* driver) {
@@ -161,9 +168,7 @@ WindowPlacement fit_to_display(WindowPlacement p, Area usable) {
 void show_error_box(const std::string& title, const std::string& text) {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (asked && (std::strstr(asked, "dummy") || std::strstr(asked, "offscreen"))) return;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(x11 && *x11) && !(wayland && *wayland)) return;  // nowhere to show it
+    if (!display_named()) return;  // nowhere to show it
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
@@ -327,10 +332,8 @@ Window::Window(const rt::SpriteSet& sprites, std::string asset_dir, WindowSetup 
     : impl_(std::make_unique<Impl>()) {
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", window_class);  // the environment's, when set, wins
     SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", window_class);
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    const bool no_display = !(x11 && *x11) && !(wayland && *wayland) && !(asked && *asked);
+    const bool no_display = !display_named() && !(asked && *asked);
     // Without a display SDL's drivers would only try and fail (some with lines of their own).
     if (!no_display && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) impl_->video_started = true;
     if (!impl_->video_started || !shows_windows(SDL_GetCurrentVideoDriver())) {
