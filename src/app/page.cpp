@@ -48,8 +48,7 @@ public:
             *SUMFALL_ANALYTICS_FILE ? std::string(save_folder) + "/" + SUMFALL_ANALYTICS_FILE : "");
         if (auto ads = platform::make_house_ads(sprites_, *services_.links)) {
             ads_ = ads.get();
-            services_.device =
-                platform::make_ad_display(std::move(services_.device), *ads, platform::view_width);
+            services_.device = platform::make_ad_display(std::move(services_.device), *ads);
             services_.ads = std::move(ads);
         } else {
             services_.ads = std::make_unique<platform::NoAds>();

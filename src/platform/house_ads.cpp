@@ -160,24 +160,22 @@ namespace {
 
 class AdDisplay final : public Device {
 public:
-    AdDisplay(std::unique_ptr<Device> inner, const HouseAds& ads, int view_width)
-        : inner_(std::move(inner)), ads_(ads), view_width_(view_width) {}
+    AdDisplay(std::unique_ptr<Device> inner, const HouseAds& ads)
+        : inner_(std::move(inner)), ads_(ads) {}
     std::string os_kind() const override { return inner_->os_kind(); }
     int display_width_px() const override {
-        return static_cast<int>(std::lround(view_width_ * ads_.display_scale()));
+        return static_cast<int>(std::lround(view_width * ads_.display_scale()));
     }
 
 private:
     std::unique_ptr<Device> inner_;
     const HouseAds& ads_;
-    int view_width_;
 };
 
 }  // namespace
 
-std::unique_ptr<Device> make_ad_display(std::unique_ptr<Device> inner, const HouseAds& ads,
-                                        int view_width) {
-    return std::make_unique<AdDisplay>(std::move(inner), ads, view_width);
+std::unique_ptr<Device> make_ad_display(std::unique_ptr<Device> inner, const HouseAds& ads) {
+    return std::make_unique<AdDisplay>(std::move(inner), ads);
 }
 
 }  // namespace sumfall::platform

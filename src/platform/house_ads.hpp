@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/services.hpp"
+#include "platform/view.hpp"
 #include "runtime/draw_list.hpp"
 #include "runtime/input.hpp"
 #include "runtime/sprites.hpp"
@@ -126,9 +127,8 @@ public:
 std::unique_ptr<HouseAds> make_house_ads(const rt::SpriteSet& sprites, Links& links);
 
 // Where house ads are shown the game's display is its view: `inner`'s OS kind, and the view's
-// width (`view_width` units) in the ad service's display pixels, so a banner centred by the
-// game lands in the middle of the view.
-std::unique_ptr<Device> make_ad_display(std::unique_ptr<Device> inner, const HouseAds& ads,
-                                        int view_width);
+// width in the ad service's display pixels, so a banner centred by the game lands in the
+// middle of the view.
+std::unique_ptr<Device> make_ad_display(std::unique_ptr<Device> inner, const HouseAds& ads);
 
 }  // namespace sumfall::platform

@@ -374,7 +374,7 @@ TEST(HouseAds, TheGamesBannerRequestCentresItInTheView) {
         HouseAds& ads = *desktop;
         ads.set_display_scale(scale);
         platform::Services services = platform::headless::make_services(nullptr);
-        services.device = platform::make_ad_display(std::move(services.device), ads, 480);
+        services.device = platform::make_ad_display(std::move(services.device), ads);
         services.ads = std::move(desktop);
         Game game(services, asset_sprites(), 1);
         game.world.add_screen("banner_probe",

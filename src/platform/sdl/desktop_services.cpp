@@ -19,7 +19,7 @@ DesktopServices make_desktop_services(const rt::SpriteSet& sprites, std::unique_
     } else if (auto house = make_house_ads(sprites, *out.services.links)) {
         out.house_ads = house.get();
         // The banner's width and place are the window's, which the ad display reports.
-        out.services.device = make_ad_display(std::move(out.services.device), *house, view_width);
+        out.services.device = make_ad_display(std::move(out.services.device), *house);
         out.services.ads = std::move(house);
     } else {
         out.services.ads = std::make_unique<NoAds>();
