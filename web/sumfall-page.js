@@ -8,8 +8,8 @@
   const testMode = params.get('test') === '1';
   // A test page leaves the screen as it is, unless its test is of the whole screen itself.
   const askFullscreen = !testMode || params.get('fullscreen') === '1';
+  // The canvas is the painter's (see choosePainter()): the page reads only its box.
   const canvas = document.getElementById('game');
-  const ctx = canvas.getContext('2d', { alpha: false });
   // The key and pointer codes, the faces, the saved language's place and the page's own
   // messages: written by the build from the game's tables (page-tables.js).
   const TABLES = self.sumfallTables;
@@ -139,7 +139,7 @@
 
   // A surface to draw a raster on, and what turns it into the picture kept: an ImageBitmap
   // where offscreen canvases draw in 2D (the browser draws from it without first taking a copy
-  // of a canvas), else the canvas itself.
+  // of a canvas, and it can be handed to a worker), else the canvas itself.
   function rasterSurface(w, h, willRead) {
     const offscreen = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h) : null;
     const c2d = offscreen && offscreen.getContext('2d', { willReadFrequently: willRead });
@@ -149,6 +149,318 @@
     canvas.height = h;
     return [canvas.getContext('2d', { willReadFrequently: willRead }), () => canvas];
   }
+
+  // --- the painter: a picture's ops onto the canvas, in a worker where the browser can --------
+  // Its source is whole in itself: the page runs it as it is, or as a worker's code (from a
+  // Blob, so the worker costs no request) that paints on the canvas handed over as an
+  // OffscreenCanvas. Either way the page makes the rasters (the SVG sheets and the faces live
+  // in the document) and sends each once, by id; a picture comes as rows of numbers.
+  // A frame's ops are kept, each with the box it covers in device pixels; the next frame paints,
+  // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
+  // canvas is left as it was everywhere else.
+  // Messages in: { canvas }, { raster: id, image }, { frame, full, released }, { ask, what }.
+  // Messages out: { painted } after the first picture, { restored }, { answer, value }.
+  function painter(reply, OP) {
+    'use strict';
+    const BACKGROUND = '#141b33';
+    const S = OP.STRIDE;
+    let canvas = null, ctx = null;
+    const images = new Map();  // raster id -> ImageBitmap or canvas
+    let released = [];         // ids the page let go of, closed once no shown op draws them
+    let shown = null, full = true, painted = false;
+    const busy = { paints: 0, ms: 0 };  // time spent painting, for the page's figures
+
+    function drawSprite(ops, o) {
+      const image = images.get(ops[o + 1]);
+      if (!image) return;
+      const alpha = ops[o + 2], x = ops[o + 3], y = ops[o + 4], w = ops[o + 5], h = ops[o + 6];
+      const angle = ops[o + 7], cx = ops[o + 8], cy = ops[o + 9], flipX = ops[o + 10], flipY = ops[o + 11];
+      ctx.globalAlpha = alpha;
+      if (!angle && !flipX && !flipY) {
+        ctx.drawImage(image, x, y, w, h);
+      } else {
+        // Flipped inside the box, then turned about (cx, cy); our angles turn counterclockwise.
+        const a = -angle * Math.PI / 180, cos = Math.cos(a), sin = Math.sin(a);
+        const fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
+        const ox = x + cx - (cos * cx - sin * cy), oy = y + cy - (sin * cx + cos * cy);
+        ctx.setTransform(cos * fx, sin * fx, -sin * fy, cos * fy,
+          ox + (flipX ? cos * w : 0) - (flipY ? sin * h : 0),
+          oy + (flipX ? sin * w : 0) + (flipY ? cos * h : 0));
+        ctx.drawImage(image, 0, 0, w, h);
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+      }
+      ctx.globalAlpha = 1;
+    }
+
+    function drawText(ops, o) {
+      const image = images.get(ops[o + 1]);
+      if (!image) return;
+      ctx.globalAlpha = ops[o + 4];
+      ctx.drawImage(image, ops[o + 2], ops[o + 3]);
+      ctx.globalAlpha = 1;
+    }
+
+    function drawRect(ops, o) {
+      const rgb = ops[o + 5];
+      ctx.globalAlpha = ops[o + 6];
+      ctx.fillStyle = `rgb(${(rgb >> 16) & 255},${(rgb >> 8) & 255},${rgb & 255})`;
+      ctx.fillRect(ops[o + 1], ops[o + 2], ops[o + 3], ops[o + 4]);
+      ctx.globalAlpha = 1;
+    }
+
+    const DRAW = [];
+    DRAW[OP.SPRITE] = drawSprite;
+    DRAW[OP.TEXT] = drawText;
+    DRAW[OP.RECT] = drawRect;
+
+    // The box follows an op's fields, so the fields say whether two ops draw the same.
+    function sameOp(a, o, b, p) {
+      for (let i = 0; i < S - 4; ++i) if (a[o + i] !== b[p + i]) return false;
+      return true;
+    }
+
+    // Boxes that meet or nearly meet are merged: fewer, larger clips paint faster.
+    function addBox(boxes, ops, o) {
+      let b = [Math.floor(ops[o + S - 4]), Math.floor(ops[o + S - 3]), Math.ceil(ops[o + S - 2]), Math.ceil(ops[o + S - 1])];
+      for (let i = 0; i < boxes.length;) {
+        const q = boxes[i];
+        if (q[0] <= b[2] + 8 && b[0] <= q[2] + 8 && q[1] <= b[3] + 8 && b[1] <= q[3] + 8) {
+          b = [Math.min(q[0], b[0]), Math.min(q[1], b[1]), Math.max(q[2], b[2]), Math.max(q[3], b[3])];
+          boxes.splice(i, 1);
+          i = 0;
+        } else {
+          ++i;
+        }
+      }
+      boxes.push(b);
+    }
+
+    function meets(ops, o, boxes) {
+      const x0 = ops[o + S - 4], y0 = ops[o + S - 3], x1 = ops[o + S - 2], y1 = ops[o + S - 1];
+      for (const b of boxes) if (x0 < b[2] && b[0] < x1 && y0 < b[3] && b[1] < y1) return true;
+      return false;
+    }
+
+    function paint(frame) {
+      const { cw, ch, left, top, width, height, ops } = frame;
+      // The canvas takes the picture's size here, so it keeps the last picture until then.
+      if (canvas.width !== cw || canvas.height !== ch) {
+        canvas.width = cw;
+        canvas.height = ch;
+        full = true;
+      }
+      const whole = full || !shown || shown.cw !== cw || shown.ch !== ch || shown.left !== left ||
+        shown.top !== top || shown.width !== width || shown.height !== height;
+      const view = [left, top, left + width, top + height];
+      let boxes = [view];
+      if (!whole) {
+        boxes = [];
+        const was = shown.ops;
+        const n = Math.max(ops.length, was.length);
+        for (let o = 0; o < n; o += S) {
+          const now = o < ops.length, then = o < was.length;
+          if (now && then && sameOp(ops, o, was, o)) continue;
+          if (now) addBox(boxes, ops, o);
+          if (then) addBox(boxes, was, o);
+        }
+        boxes = boxes.map((b) => [Math.max(b[0], view[0]), Math.max(b[1], view[1]), Math.min(b[2], view[2]), Math.min(b[3], view[3])])
+          .filter((b) => b[0] < b[2] && b[1] < b[3]);
+        if (!boxes.length) return;
+      }
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      if (whole) {
+        // The bands around the view in the game's background; each pixel is filled once, as
+        // every pixel filled twice costs a phone's battery.
+        ctx.fillStyle = BACKGROUND;
+        ctx.fillRect(0, 0, cw, top);
+        ctx.fillRect(0, top + height, cw, ch - top - height);
+        ctx.fillRect(0, top, left, height);
+        ctx.fillRect(left + width, top, cw - left - width, height);
+      }
+      ctx.save();
+      ctx.beginPath();
+      for (const b of boxes) ctx.rect(b[0], b[1], b[2] - b[0], b[3] - b[1]);
+      ctx.clip();
+      ctx.fillStyle = BACKGROUND;
+      for (const b of boxes) ctx.fillRect(b[0], b[1], b[2] - b[0], b[3] - b[1]);
+      for (let o = 0; o < ops.length; o += S) if (whole || meets(ops, o, boxes)) DRAW[ops[o]](ops, o);
+      ctx.restore();
+      full = false;
+    }
+
+    // Rasters the page let go of are closed once the picture on the canvas no longer draws them.
+    function closeReleased() {
+      if (!released.length) return;
+      const drawn = new Set();
+      const ops = shown ? shown.ops : [];
+      for (let o = 0; o < ops.length; o += S) if (ops[o] !== OP.RECT) drawn.add(ops[o + 1]);
+      released = released.filter((id) => {
+        if (drawn.has(id)) return true;
+        const image = images.get(id);
+        if (image && typeof image.close === 'function') image.close();
+        images.delete(id);
+        return false;
+      });
+    }
+
+    // The pixels that differ between the canvas as painted bit by bit and the same picture
+    // painted whole.
+    function partialPaintErrors() {
+      if (!shown) return 0;
+      const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      full = true;
+      paint(shown);
+      const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      let errors = 0;
+      for (let i = 0; i < before.length; i += 4) {
+        if (before[i] !== after[i] || before[i + 1] !== after[i + 1] || before[i + 2] !== after[i + 2]) ++errors;
+      }
+      return errors;
+    }
+
+    function answer(m) {
+      if (m.what === 'pixels') {
+        const [x, y, w, h] = m.box;
+        const data = ctx.getImageData(x, y, w, h).data;
+        reply({ answer: m.ask, value: data }, [data.buffer]);
+      } else if (m.what === 'partial') {
+        reply({ answer: m.ask, value: partialPaintErrors() });
+      } else {
+        reply({ answer: m.ask, value: Object.assign({}, busy) });
+      }
+    }
+
+    return (m) => {
+      if (m.canvas) {
+        canvas = m.canvas;
+        ctx = canvas.getContext('2d', { alpha: false });
+        // A canvas whose pixels the browser dropped (memory pressure) is painted whole again.
+        canvas.addEventListener('contextrestored', () => {
+          full = true;
+          reply({ restored: true });
+        });
+      } else if (m.raster !== undefined) {
+        images.set(m.raster, m.image);
+      } else if (m.frame) {
+        const start = performance.now();
+        if (m.full) full = true;
+        paint(m.frame);
+        shown = m.frame;
+        if (m.released.length) released = released.concat(m.released);
+        closeReleased();
+        busy.paints++;
+        busy.ms += performance.now() - start;
+        if (!painted) {
+          painted = true;
+          reply({ painted: true });
+        }
+      } else if (m.ask !== undefined) {
+        answer(m);
+      }
+    };
+  }
+
+  // An op is a row of numbers: its kind, its fields, then the box it covers (x0, y0, x1, y1).
+  //   sprite: raster, alpha, x, y, w, h, angle, cx, cy, flipX, flipY
+  //   text:   raster, x, y, alpha
+  //   rect:   x, y, w, h, 0xRRGGBB, alpha
+  const OP = { STRIDE: 16, SPRITE: 0, TEXT: 1, RECT: 2 };
+
+  // Where the painter runs: 'worker' or 'main', once known; until then what is sent waits.
+  const painting = { path: null, send: null, transfers: false, waiting: [], asks: new Map(), asked: 0 };
+
+  function toPainter(message, transfer) {
+    if (painting.send) painting.send(message, painting.transfers ? transfer : undefined);
+    else painting.waiting.push([message, transfer]);
+  }
+
+  function fromPainter(m) {
+    if (m.painted) {
+      firstPicture();
+    } else if (m.restored) {
+      if (page) game._page_image_loaded(page);
+    } else if (m.answer !== undefined) {
+      const resolve = painting.asks.get(m.answer);
+      painting.asks.delete(m.answer);
+      if (resolve) resolve(m.value);
+    }
+  }
+
+  // A question to whichever side paints (a test's pixels, the painter's time).
+  function askPainter(what, box) {
+    return new Promise((resolve) => {
+      const ask = ++painting.asked;
+      painting.asks.set(ask, resolve);
+      toPainter({ ask, what, box });
+    });
+  }
+
+  function usePainter(path, send, transfers) {
+    painting.path = path;
+    painting.send = send;
+    painting.transfers = transfers;
+    for (const [message, transfer] of painting.waiting) send(message, transfers ? transfer : undefined);
+    painting.waiting = [];
+  }
+
+  // A worker paints where the canvas can be handed over and the worker can draw on it in 2D
+  // (it says so first); else, or with ?paint=main, the page paints itself, with the same code.
+  (function choosePainter() {
+    const onPage = () => {
+      const paintHere = painter(fromPainter, OP);
+      paintHere({ canvas });
+      usePainter('main', (message) => paintHere(message), false);
+    };
+    let offscreen2d = false;
+    try { offscreen2d = typeof OffscreenCanvas === 'function' && !!new OffscreenCanvas(1, 1).getContext('2d'); } catch (e) { /* none */ }
+    if (params.get('paint') === 'main' || !offscreen2d || typeof Worker !== 'function' ||
+        typeof canvas.transferControlToOffscreen !== 'function') {
+      onPage();
+      return;
+    }
+    const code = `'use strict';
+const paint = (${painter})((m, transfer) => postMessage(m, transfer || []), ${JSON.stringify(OP)});
+let canPaint = false;
+try { canPaint = typeof OffscreenCanvas === 'function' && !!new OffscreenCanvas(1, 1).getContext('2d'); } catch (e) {}
+onmessage = (e) => paint(e.data);
+postMessage({ canPaint });`;
+    const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+    let worker;
+    try {
+      worker = new Worker(url);
+    } catch (e) {
+      URL.revokeObjectURL(url);
+      console.warn('sumfall: no worker to paint in (' + (e && e.message) + '); the page paints itself');
+      onPage();
+      return;
+    }
+    // A worker that never answers (a policy that blocks it) leaves the painting to the page.
+    let settled = false;
+    const settle = (canPaint, why) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      URL.revokeObjectURL(url);
+      if (!canPaint) {
+        worker.terminate();
+        if (why) console.warn('sumfall: no worker to paint in (' + why + '); the page paints itself');
+        onPage();
+        return;
+      }
+      const offscreen = canvas.transferControlToOffscreen();
+      worker.postMessage({ canvas: offscreen }, [offscreen]);
+      worker.onmessage = (e) => fromPainter(e.data);
+      usePainter('worker', (message, transfer) => worker.postMessage(message, transfer || []), true);
+    };
+    const timer = setTimeout(() => settle(false, 'it did not start'), 5000);
+    worker.onmessage = (e) => settle(e.data.canPaint, null);
+    worker.onerror = (e) => {
+      e.preventDefault();
+      if (settled) console.error('sumfall: the painting worker failed: ' + e.message);
+      else settle(false, e.message || 'it failed to start');
+    };
+  })();
 
   // The frame at rw x rh device pixels, tinted by multiplying its colours (as the desktop's
   // colour mod does); null for a frame the pack lacks, said once.
@@ -162,9 +474,17 @@
     if (rasterQueue.length) rasterTasks.port2.postMessage(0);
   };
 
+  let rasterIds = 0;
+  // A raster no cache keeps any more: the painter may let its image go.
+  // One not yet made is kept: once made, it stands in for its frame at other sizes.
+  function letGo(raster) {
+    if (!raster.ready || sprites.rasters.get(raster.key) === raster || sprites.standIns.get(raster.standKey) === raster) return;
+    picture.released.push(raster.id);
+  }
+
   // The frame at rw x rh device pixels, tinted by multiplying its colours (as the desktop's
-  // colour mod does): { image, ready }, the image there once ready has come; null for a frame
-  // the pack lacks, said once.
+  // colour mod does): { id, ready, made }, the painter having its image once made has come;
+  // null for a frame the pack lacks, said once.
   function rasterOf(name, frame, rw, rh, tint) {
     const key = name + '_' + frame;
     const rasterKey = key + '@' + rw + 'x' + rh + '*' + tint;
@@ -179,8 +499,8 @@
       }
       return null;
     }
-    raster = { image: null, ready: null, stoodIn: false };
-    raster.ready = new Promise((resolve) => {
+    raster = { id: ++rasterIds, key: rasterKey, standKey: key + '*' + tint, ready: false, made: null, stoodIn: false };
+    raster.made = new Promise((resolve) => {
       rasterQueue.push(() => {
         const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
         c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, rw, rh);
@@ -195,8 +515,12 @@
           }
           c.putImageData(pixels, 0, 0);
         }
-        raster.image = done();
-        sprites.standIns.set(key + '*' + tint, raster);
+        const image = done();
+        toPainter({ raster: raster.id, image }, [image]);
+        raster.ready = true;
+        const before = sprites.standIns.get(raster.standKey);
+        sprites.standIns.set(raster.standKey, raster);
+        if (before) letGo(before);
         // A picture drew another size in its place: the game's next one takes this one.
         if (raster.stoodIn && page) {
           game._page_image_loaded(page);
@@ -207,25 +531,29 @@
       if (rasterQueue.length === 1) rasterTasks.port2.postMessage(0);
     });
     // A sprite that grows or shrinks makes a raster a step: the bound drops the oldest.
-    if (sprites.rasters.size >= 1024) sprites.rasters.delete(sprites.rasters.keys().next().value);
+    if (sprites.rasters.size >= 1024) {
+      const oldest = sprites.rasters.values().next().value;
+      sprites.rasters.delete(oldest.key);
+      letGo(oldest);
+    }
     sprites.rasters.set(rasterKey, raster);
     return raster;
   }
 
-  // --- the picture: only what changed since the last one is painted again ----------------------
-  // A frame's ops are kept, each with the box it covers in device pixels; the next frame paints,
-  // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
-  // canvas is left as it was everywhere else.
-  const picture = { shown: null, frame: null, waiting: null, seen: false, full: true, paints: 0 };
+  // --- the picture: the game's ops, sent to the painter once their rasters are there ----------
+  // The painter's ids that no cache keeps (released) go with the next picture.
+  const picture = { shown: null, frame: null, waiting: null, seen: false, full: true, paints: 0, released: [] };
   const TEXT_STEP = 1.17;  // line height of a text, in font sizes
   const textWidths = new Map();
+  let measure = null;  // a context to measure texts with, apart from the painted canvas
 
   function textWidth(font, line) {
     const key = font + '\u001f' + line;
     let w = textWidths.get(key);
     if (w === undefined) {
-      ctx.font = font;
-      w = ctx.measureText(line).width;
+      if (!measure) measure = rasterSurface(1, 1, false)[0];
+      measure.font = font;
+      w = measure.measureText(line).width;
       if (textWidths.size >= 2048) textWidths.clear();
       textWidths.set(key, w);
     }
@@ -245,29 +573,13 @@
     return [x0 - 2, y0 - 2, x1 + 2, y1 + 2];
   }
 
-  function drawSprite(op) {
-    const [, raster, alpha, x, y, w, h, angle, cx, cy, flipX, flipY] = op;
-    const image = raster.image;
-    ctx.globalAlpha = alpha;
-    if (!angle && !flipX && !flipY) {
-      ctx.drawImage(image, x, y, w, h);
-    } else {
-      // Flipped inside the box, then turned about (cx, cy); our angles turn counterclockwise.
-      const a = -angle * Math.PI / 180, cos = Math.cos(a), sin = Math.sin(a);
-      const fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
-      const ox = x + cx - (cos * cx - sin * cy), oy = y + cy - (sin * cx + cos * cy);
-      ctx.setTransform(cos * fx, sin * fx, -sin * fy, cos * fy,
-        ox + (flipX ? cos * w : 0) - (flipY ? sin * h : 0),
-        oy + (flipX ? sin * w : 0) + (flipY ? cos * h : 0));
-      ctx.drawImage(image, 0, 0, w, h);
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-    }
-    ctx.globalAlpha = 1;
-  }
-
   // A text drawn once into a raster of its own, as the desktop's painter keeps its texts: lines
   // centred on the raster's middle, with half a size to spare around them for the glyphs.
   const textRasters = new Map();
+  function forgetTexts() {
+    for (const raster of textRasters.values()) picture.released.push(raster.id);
+    textRasters.clear();
+  }
   function textRaster(text, font, size, style) {
     const key = font + '\u001f' + style + '\u001f' + text;
     let raster = textRasters.get(key);
@@ -287,111 +599,49 @@
       c.fillText(line, w / 2, lineY);
       lineY += step;
     }
-    raster = { image: done(), w, h };
-    if (textRasters.size >= 1024) textRasters.delete(textRasters.keys().next().value);
+    const image = done();
+    raster = { id: ++rasterIds, w, h };
+    toPainter({ raster: raster.id, image }, [image]);
+    if (textRasters.size >= 1024) {
+      const oldest = textRasters.keys().next().value;
+      picture.released.push(textRasters.get(oldest).id);
+      textRasters.delete(oldest);
+    }
     textRasters.set(key, raster);
     return raster;
   }
 
-  function drawText(op) {
-    const [, raster, x, y, alpha] = op;
-    ctx.globalAlpha = alpha;
-    ctx.drawImage(raster.image, x, y);
-    ctx.globalAlpha = 1;
-  }
-
-  function drawRect(op) {
-    const [, x, y, w, h, style, alpha] = op;
-    ctx.globalAlpha = alpha;
-    ctx.fillStyle = style;
-    ctx.fillRect(x, y, w, h);
-    ctx.globalAlpha = 1;
-  }
-
-  const DRAW = { s: drawSprite, t: drawText, r: drawRect };
-
   // A face that came late: the texts are drawn anew in it, and the whole picture with them.
   function facesChanged() {
-    textRasters.clear();
+    forgetTexts();
     textWidths.clear();
     picture.full = true;
   }
 
-  function sameOp(a, b) {
-    if (a.length !== b.length) return false;
-    for (let i = 0; i < a.length - 1; ++i) if (a[i] !== b[i]) return false;  // the box follows
-    return true;
-  }
-
-  // Boxes that meet or nearly meet are merged: fewer, larger clips paint faster.
-  function addBox(boxes, box) {
-    let b = [Math.floor(box[0]), Math.floor(box[1]), Math.ceil(box[2]), Math.ceil(box[3])];
-    for (let i = 0; i < boxes.length;) {
-      const o = boxes[i];
-      if (o[0] <= b[2] + 8 && b[0] <= o[2] + 8 && o[1] <= b[3] + 8 && b[1] <= o[3] + 8) {
-        b = [Math.min(o[0], b[0]), Math.min(o[1], b[1]), Math.max(o[2], b[2]), Math.max(o[3], b[3])];
-        boxes.splice(i, 1);
-        i = 0;
-      } else {
-        ++i;
-      }
+  // The ops of the picture being made, a row each; grown as a picture needs.
+  let opRows = new Float64Array(OP.STRIDE * 256);
+  function addOp(fields, box) {
+    const frame = picture.frame;
+    const o = frame.n * OP.STRIDE;
+    if (o + OP.STRIDE > opRows.length) {
+      const grown = new Float64Array(opRows.length * 2);
+      grown.set(opRows);
+      opRows = grown;
     }
-    boxes.push(b);
-  }
-
-  function meets(box, boxes) {
-    for (const b of boxes) if (box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3]) return true;
-    return false;
-  }
-
-  function paint(frame) {
-    const { cw, ch, left, top, width, height, ops } = frame;
-    const shown = picture.shown;
-    const whole = picture.full || !shown || shown.cw !== cw || shown.ch !== ch || shown.left !== left ||
-      shown.top !== top || shown.width !== width || shown.height !== height;
-    const view = [left, top, left + width, top + height];
-    let boxes = [view];
-    if (!whole) {
-      boxes = [];
-      const n = Math.max(ops.length, shown.ops.length);
-      for (let i = 0; i < n; ++i) {
-        const now = ops[i], was = shown.ops[i];
-        if (now && was && sameOp(now, was)) continue;
-        if (now) addBox(boxes, now[now.length - 1]);
-        if (was) addBox(boxes, was[was.length - 1]);
-      }
-      boxes = boxes.map((b) => [Math.max(b[0], view[0]), Math.max(b[1], view[1]), Math.min(b[2], view[2]), Math.min(b[3], view[3])])
-        .filter((b) => b[0] < b[2] && b[1] < b[3]);
-      if (!boxes.length) return;
-    }
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    if (whole) {
-      // The bands around the view in the game's background; each pixel is filled once, as
-      // every pixel filled twice costs a phone's battery.
-      ctx.fillStyle = '#141b33';
-      ctx.fillRect(0, 0, cw, top);
-      ctx.fillRect(0, top + height, cw, ch - top - height);
-      ctx.fillRect(0, top, left, height);
-      ctx.fillRect(left + width, top, cw - left - width, height);
-    }
-    ctx.save();
-    ctx.beginPath();
-    for (const b of boxes) ctx.rect(b[0], b[1], b[2] - b[0], b[3] - b[1]);
-    ctx.clip();
-    ctx.fillStyle = '#141b33';
-    for (const b of boxes) ctx.fillRect(b[0], b[1], b[2] - b[0], b[3] - b[1]);
-    for (const op of ops) if (whole || meets(op[op.length - 1], boxes)) DRAW[op[0]](op);
-    ctx.restore();
-    picture.full = false;
+    for (let i = 0; i < OP.STRIDE - 4; ++i) opRows[o + i] = i < fields.length ? fields[i] : 0;
+    opRows.set(box, o + OP.STRIDE - 4);
+    frame.n++;
   }
 
   function show(frame) {
     if (picture.waiting !== frame || loop === -1) return;
     picture.waiting = null;
-    paint(frame);
+    const { cw, ch, left, top, width, height, ops } = frame;
+    toPainter({ frame: { cw, ch, left, top, width, height, ops }, full: picture.full, released: picture.released },
+      [ops.buffer]);
+    picture.full = false;
+    picture.released = [];
     picture.shown = frame;
-    if (!picture.seen) firstPicture();
   }
 
   const host = {
@@ -399,28 +649,30 @@
       // A new canvas size is a new scale: the rasters of the old one go, as the desktop's do.
       const shown = picture.shown;
       if (shown && (shown.width !== width || shown.height !== height)) {
+        const old = [...sprites.rasters.values()];
         sprites.rasters.clear();
-        textRasters.clear();
+        for (const raster of old) letGo(raster);
+        forgetTexts();
       }
-      picture.frame = { cw, ch, left, top, width, height, ops: [], waits: [] };
+      picture.frame = { cw, ch, left, top, width, height, n: 0, ops: null, waits: [] };
     },
     sprite(name, frame, rw, rh, x, y, w, h, angle, cx, cy, flipX, flipY, alpha, tint) {
       let raster = rasterOf(name, frame, rw, rh, tint);
       if (!raster) return true;  // said once; painting again would not bring it
-      if (!raster.image) {
-        const standIn = sprites.standIns.get(name + '_' + frame + '*' + tint);
+      if (!raster.ready) {
+        const standIn = sprites.standIns.get(raster.standKey);
         if (standIn) {
           raster.stoodIn = true;
           raster = standIn;
         } else {
-          picture.frame.waits.push(raster.ready);
+          picture.frame.waits.push(raster.made);
         }
       }
       // Whole pixels, as the desktop's painter draws: an unturned sprite is then a plain copy.
       x = Math.round(x); y = Math.round(y); w = Math.round(w); h = Math.round(h);
       cx = Math.round(cx); cy = Math.round(cy);
-      picture.frame.ops.push(['s', raster, alpha, x, y, w, h, angle, cx, cy, flipX, flipY,
-        turnedBox(x, y, w, h, cx, cy, angle)]);
+      addOp([OP.SPRITE, raster.id, alpha, x, y, w, h, angle, cx, cy, flipX ? 1 : 0, flipY ? 1 : 0],
+        turnedBox(x, y, w, h, cx, cy, angle));
       return true;
     },
     text(text, family, weight, size, x, y, r, g, b, alpha) {
@@ -428,22 +680,22 @@
       const raster = textRaster(text, font, size, `rgb(${r},${g},${b})`);
       // Whole pixels, centred on (x, y), as the desktop's painter places its texts.
       const left = Math.round(x - raster.w / 2), top = Math.round(y - raster.h / 2);
-      picture.frame.ops.push(['t', raster, left, top, alpha, [left, top, left + raster.w, top + raster.h]]);
+      addOp([OP.TEXT, raster.id, left, top, alpha], [left, top, left + raster.w, top + raster.h]);
     },
     rect(x, y, w, h, r, g, b, alpha) {
-      picture.frame.ops.push(['r', x, y, w, h, `rgb(${r},${g},${b})`, alpha, [x - 1, y - 1, x + w + 1, y + h + 1]]);
+      addOp([OP.RECT, x, y, w, h, (r << 16) | (g << 8) | b, alpha], [x - 1, y - 1, x + w + 1, y + h + 1]);
     },
     // A picture whose rasters are all there is painted at once; else it waits for them, the
     // one before it staying on the canvas, unless a newer picture takes its place meanwhile.
     end() {
       const frame = picture.frame;
       picture.frame = null;
+      frame.ops = opRows.slice(0, frame.n * OP.STRIDE);
       picture.paints++;
       picture.waiting = frame;
       if (!frame.waits.length) show(frame);
       else Promise.all(frame.waits).then(() => show(frame));
     },
-
     storageGet(key) {
       if (storage.memory) return storage.memory.has(key) ? storage.memory.get(key) : null;
       try { return storage.local.getItem(key); } catch (e) { return null; }
@@ -498,13 +750,15 @@
   };
 
   // --- canvas size: the device's pixels, refitted on resize and rotation --------------------
+  // The painter gives the canvas this size with the first picture made for it.
+  const canvasSize = { w: 1, h: 1 };
   function resize() {
     const ratio = window.devicePixelRatio || 1;
     const rect = canvas.getBoundingClientRect();
     const w = Math.max(1, Math.round(rect.width * ratio));
     const h = Math.max(1, Math.round(rect.height * ratio));
-    if (canvas.width !== w) canvas.width = w;
-    if (canvas.height !== h) canvas.height = h;
+    canvasSize.w = w;
+    canvasSize.h = h;
     if (page) {
       game._page_resize(page, w, h, rect.width / w);
       wake();
@@ -518,8 +772,8 @@
 
   function pointerAt(kind, event) {
     const rect = canvas.getBoundingClientRect();
-    const x = (event.clientX - rect.left) * canvas.width / Math.max(1, rect.width);
-    const y = (event.clientY - rect.top) * canvas.height / Math.max(1, rect.height);
+    const x = (event.clientX - rect.left) * canvasSize.w / Math.max(1, rect.width);
+    const y = (event.clientY - rect.top) * canvasSize.h / Math.max(1, rect.height);
     game._page_pointer(page, kind, x, y);
     wake();
   }
@@ -601,12 +855,6 @@
     window.addEventListener('online', network);
     window.addEventListener('offline', network);
     network();
-
-    // A canvas whose pixels the browser dropped (memory pressure) is painted whole again.
-    canvas.addEventListener('contextrestored', () => {
-      picture.full = true;
-      game._page_image_loaded(page);
-    });
 
     window.addEventListener('resize', resize);
     window.addEventListener('orientationchange', resize);
@@ -817,20 +1065,13 @@
             game._free(ptr);
           }
         },
-        // The pixels that differ between the canvas as painted bit by bit and the same picture
-        // painted whole.
-        partialPaintErrors: () => {
-          if (!picture.shown) return 0;
-          const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
-          picture.full = true;
-          paint(picture.shown);
-          const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
-          let errors = 0;
-          for (let i = 0; i < before.length; i += 4) {
-            if (before[i] !== after[i] || before[i + 1] !== after[i + 1] || before[i + 2] !== after[i + 2]) ++errors;
-          }
-          return errors;
-        },
+        // Answered by whichever side paints: 'worker' or 'main'; the canvas's RGBA pixels in a
+        // box of device pixels; the pixels that differ between the canvas as painted bit by
+        // bit and the same picture painted whole; the painter's time ({ paints, ms }).
+        painter: () => painting.path,
+        pixels: (x, y, w = 1, h = 1) => askPainter('pixels', [x, y, w, h]).then((data) => Array.from(data)),
+        partialPaintErrors: () => askPainter('partial'),
+        paintTime: () => askPainter('time'),
       };
     }
     run();

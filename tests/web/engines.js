@@ -189,11 +189,11 @@ function player(driver) {
     }
   }
 
-  // The canvas box and its backing store, for view points in CSS and canvas pixels.
+  // The canvas box, for view points in CSS pixels.
   const box = () => driver.evaluate(() => {
     const c = document.getElementById('game');
     const r = c.getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: c.width / r.width };
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
   });
   async function at(vx, vy) {
     const b = await box();
@@ -205,18 +205,16 @@ function player(driver) {
     await driver.tap(p.x, p.y);
     await frames(3);
   }
-  // Colours of the canvas at view points, read back from its pixels.
+  // Colours of the canvas at view points, read back from its pixels by whichever side paints.
   const pixels = (points) => driver.evaluate((points) => {
-    const c = document.getElementById('game');
-    const r = c.getBoundingClientRect();
+    const r = document.getElementById('game').getBoundingClientRect();
     const scale = Math.min(r.width / 480, r.height / 800);
-    const ratio = c.width / r.width;
-    const context = c.getContext('2d');
-    return points.map(([vx, vy]) => {
+    const ratio = devicePixelRatio;
+    return Promise.all(points.map(([vx, vy]) => {
       const x = ((r.width - 480 * scale) / 2 + vx * scale) * ratio;
       const y = ((r.height - 800 * scale) / 2 + vy * scale) * ratio;
-      return Array.from(context.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3));
-    });
+      return window.sumfallTest.pixels(Math.round(x), Math.round(y)).then((rgba) => rgba.slice(0, 3));
+    }));
   }, points);
 
   // One push, held until the blocks merge; returns the count of merges left before it.

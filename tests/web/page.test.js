@@ -56,7 +56,7 @@ describe('the page on a phone', () => {
     await page.screenshot({ path: path.join(shots, name + '.png') });
   }
 
-  // Pixels read back from the canvas, at view points.
+  // Pixels read back from the canvas by whichever side paints it, at view points.
   async function pixels(points) {
     const scale = await page.evaluate(() => devicePixelRatio);
     const spots = [];
@@ -64,11 +64,10 @@ describe('the page on a phone', () => {
       const p = await at(vx, vy);
       spots.push([Math.round(p.x * scale), Math.round(p.y * scale)]);
     }
-    return page.evaluate((spots) => {
-      const c = document.getElementById('game').getContext('2d');
-      return spots.map(([x, y]) => Array.from(c.getImageData(x, y, 1, 1).data.slice(0, 3)));
-    }, spots);
+    return devicePixels(spots);
   }
+  const devicePixels = (spots) => page.evaluate((spots) => Promise.all(spots.map(([x, y]) =>
+    window.sumfallTest.pixels(x, y).then((rgba) => rgba.slice(0, 3)))), spots);
 
   it('paints the title at the phone\'s pixels', async () => {
     const t = await trace();
@@ -80,7 +79,7 @@ describe('the page on a phone', () => {
     const colours = new Set((await pixels(grid)).map((c) => c.join()));
     assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
     // The bands outside the view carry the game's background, the deep navy.
-    const [bar] = await page.evaluate(() => [Array.from(document.getElementById('game').getContext('2d').getImageData(5, 5, 1, 1).data.slice(0, 3))]);
+    const [bar] = await devicePixels([[5, 5]]);
     assert.deepStrictEqual(bar, [0x14, 0x1b, 0x33]);
     // The turning logos repaint only their part of the canvas, to the same pixels as a whole paint.
     assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
@@ -184,10 +183,7 @@ describe('the page on a phone', () => {
     await page.waitForFunction(() => document.getElementById('game').width === 2532);
     await frames(2);
     // Landscape: the view stands in the middle, navy bands to its left and right.
-    const [left, middle] = await page.evaluate(() => {
-      const c = document.getElementById('game').getContext('2d');
-      return [Array.from(c.getImageData(20, 585, 1, 1).data.slice(0, 3)), Array.from(c.getImageData(1266, 585, 1, 1).data.slice(0, 3))];
-    });
+    const [left, middle] = await devicePixels([[20, 585], [1266, 585]]);
     assert.deepStrictEqual(left, [0x14, 0x1b, 0x33]);
     assert.notDeepStrictEqual(middle, left);
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
