@@ -324,6 +324,8 @@
         const [x, y, w, h] = m.box;
         const data = ctx.getImageData(x, y, w, h).data;
         reply({ answer: m.ask, value: data }, [data.buffer]);
+      } else if (m.what === 'size') {
+        reply({ answer: m.ask, value: [canvas.width, canvas.height] });
       } else if (m.what === 'partial') {
         reply({ answer: m.ask, value: partialPaintErrors() });
       } else {
@@ -1065,10 +1067,12 @@ postMessage({ canPaint });`;
             game._free(ptr);
           }
         },
-        // Answered by whichever side paints: 'worker' or 'main'; the canvas's RGBA pixels in a
-        // box of device pixels; the pixels that differ between the canvas as painted bit by
-        // bit and the same picture painted whole; the painter's time ({ paints, ms }).
+        // Answered by whichever side paints: 'worker' or 'main'; the canvas's size (a worker's
+        // canvas reaches the page's element a frame later) and its RGBA pixels in a box of
+        // device pixels; the pixels that differ between the canvas as painted bit by bit and
+        // the same picture painted whole; the painter's time ({ paints, ms }).
         painter: () => painting.path,
+        canvasSize: () => askPainter('size'),
         pixels: (x, y, w = 1, h = 1) => askPainter('pixels', [x, y, w, h]).then((data) => Array.from(data)),
         partialPaintErrors: () => askPainter('partial'),
         paintTime: () => askPainter('time'),

@@ -151,11 +151,13 @@ const WEBDRIVER_KEYS = { Escape: '\uE00C', Backspace: '\uE003' };
 
 const ENGINES = { chromium, firefox, webkit };
 // What each engine's driver can do, known before it starts (for the tests' names).
-// `pointer` is what the test sends, `pageSees` the pointerType the page's events carry.
+// `pointer` is what the test sends, `pageSees` the pointerType the page's events carry,
+// `paints` where the page paints: 'worker' where the engine draws on an OffscreenCanvas in a
+// worker, else 'main'.
 const TRAITS = {
-  chromium: { name: 'Chromium', pointer: 'touch', pageSees: 'touch', setOffline: true },
-  firefox: { name: 'Firefox', pointer: 'mouse', pageSees: 'mouse', setOffline: true },
-  webkit: { name: 'WebKit', pointer: 'touch', pageSees: 'mouse', setOffline: false },
+  chromium: { name: 'Chromium', pointer: 'touch', pageSees: 'touch', setOffline: true, paints: 'worker' },
+  firefox: { name: 'Firefox', pointer: 'mouse', pageSees: 'mouse', setOffline: true, paints: 'worker' },
+  webkit: { name: 'WebKit', pointer: 'touch', pageSees: 'mouse', setOffline: false, paints: 'worker' },
 };
 
 // The game as a player meets it through a driver: its trace (?test=1), the view's points

@@ -14,14 +14,18 @@ const hasDialog = (t) => t.entities.some((e) => e.kind === 'goto_menu');
 // it) and what it does, in order, on one page.
 const road = [
   {
-    name: () => 'paints the title (pixels read back from the canvas)',
-    async run({ game }) {
+    name: (d) => `paints the title ${d.paints === 'worker' ? 'in a worker' : 'on the page\'s thread (no OffscreenCanvas in a worker)'}` +
+      ' (pixels read back from the canvas), bit by bit as a whole paint would',
+    async run({ driver, game }) {
       const t = await game.trace();
       assert.strictEqual(t.screen, 'menu');
+      assert.strictEqual(await driver.evaluate(() => window.sumfallTest.painter()), TRAITS[driver.engine].paints);
       const grid = [];
       for (let y = 20; y < 800; y += 60) for (let x = 20; x < 480; x += 60) grid.push([x, y]);
       const colours = new Set((await game.pixels(grid)).map((c) => c.join()));
       assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
+      await game.frames(10);
+      assert.strictEqual(await driver.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
     },
   },
   {

@@ -72,7 +72,7 @@ describe('the page on a phone', () => {
   it('paints the title at the phone\'s pixels', async () => {
     const t = await trace();
     assert.strictEqual(t.screen, 'menu');
-    const size = await page.evaluate(() => [document.getElementById('game').width, document.getElementById('game').height]);
+    const size = await page.evaluate(() => window.sumfallTest.canvasSize());
     assert.deepStrictEqual(size, [1170, 2532]);
     const grid = [];
     for (let y = 20; y < 800; y += 60) for (let x = 20; x < 480; x += 60) grid.push([x, y]);
@@ -89,6 +89,12 @@ describe('the page on a phone', () => {
     assert.strictEqual(manifest.display, 'standalone');
     assert.strictEqual(manifest.orientation, 'portrait');
     assert.ok(manifest.icons.length > 0);
+  });
+
+  it('paints in a worker, so the page\'s thread is left to the game', async () => {
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.painter()), 'worker');
+    const time = await page.evaluate(() => window.sumfallTest.paintTime());
+    assert.ok(time.paints > 0 && time.ms > 0, JSON.stringify(time));
   });
 
   it('starts with a tap and opens level 101 from the world list', async () => {
@@ -180,14 +186,14 @@ describe('the page on a phone', () => {
 
   it('refits the picture when the phone turns', async () => {
     await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-    await page.waitForFunction(() => document.getElementById('game').width === 2532);
+    await page.waitForFunction(async () => (await window.sumfallTest.canvasSize())[0] === 2532);
     await frames(2);
     // Landscape: the view stands in the middle, navy bands to its left and right.
     const [left, middle] = await devicePixels([[20, 585], [1266, 585]]);
     assert.deepStrictEqual(left, [0x14, 0x1b, 0x33]);
     assert.notDeepStrictEqual(middle, left);
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-    await page.waitForFunction(() => document.getElementById('game').width === 1170);
+    await page.waitForFunction(async () => (await window.sumfallTest.canvasSize())[0] === 1170);
   });
 
   it('drags the world list', async () => {
@@ -312,5 +318,43 @@ describe('the page on a phone', () => {
     const t = await until('frames again', (t) => t.frame > frame + 10);
     // It goes on where it was: no burst of catch-up steps.
     assert.ok(t.frame < frame + 60, `ran ${t.frame - frame} frames at once`);
+  });
+});
+
+// Where a browser cannot paint in a worker, the page paints itself with the same painter.
+describe('the page painting on its own thread (?paint=main)', () => {
+  let server, chromium, page;
+
+  before(async () => {
+    server = await serve(pageDir);
+    chromium = await launch();
+    page = await chromium.browser.newPage();
+    page.on('pageerror', (e) => console.error('page error:', e.message));
+    await page.goto(server.url + '?test=1&seed=3&paint=main');
+    await gameReady(page);
+  });
+
+  after(async () => {
+    if (chromium) await chromium.close();
+    if (server) await server.close();
+  });
+
+  const devicePixels = (spots) => page.evaluate((spots) => Promise.all(spots.map(([x, y]) =>
+    window.sumfallTest.pixels(x, y).then((rgba) => rgba.slice(0, 3)))), spots);
+
+  it('paints the title bit by bit as a whole paint would, and refits it when the phone turns', async () => {
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.painter()), 'main');
+    const grid = [];
+    for (let y = 30; y < 2532; y += 180) for (let x = 30; x < 1170; x += 120) grid.push([x, y]);
+    const colours = new Set((await devicePixels(grid)).map((c) => c.join()));
+    assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
+    await untilOn(page, 'a few frames', (t) => t.frame > 30);
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await page.waitForFunction(async () => (await window.sumfallTest.canvasSize())[0] === 2532);
+    const [left, middle] = await devicePixels([[20, 585], [1266, 585]]);
+    assert.deepStrictEqual(left, [0x14, 0x1b, 0x33]);
+    assert.notDeepStrictEqual(middle, left);
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
   });
 });

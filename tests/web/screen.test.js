@@ -29,11 +29,10 @@ describe('the whole screen', () => {
   const until = (what, test, timeout) => untilOn(page, what, test, timeout);
 
   it('keeps the view clear of the insets, on the game\'s background, and maps taps into it', async () => {
-    const box = await page.evaluate(() => {
-      const c = document.getElementById('game');
-      const r = c.getBoundingClientRect();
+    const box = await page.evaluate(async () => {
+      const r = document.getElementById('game').getBoundingClientRect();
       return { top: r.top, bottom: innerHeight - r.bottom, left: r.left, right: innerWidth - r.right,
-        pixels: [c.width, c.height], background: getComputedStyle(document.body).backgroundColor };
+        pixels: await window.sumfallTest.canvasSize(), background: getComputedStyle(document.body).backgroundColor };
     });
     assert.deepStrictEqual([box.top, box.bottom, box.left, box.right], [insets.top, insets.bottom, 0, 0]);
     assert.deepStrictEqual(box.pixels, [390 * 3, (844 - insets.top - insets.bottom) * 3]);
