@@ -4,7 +4,8 @@
 //    it sends (precompressed, as a host serves them), and the gzipped size of all the page loads;
 //  - navigation to the first painted frame, beside an empty page's first paint;
 //  - main-thread time per second on the title, with blocks falling, on a still board, beside
-//    an empty page that runs an animation frame loop.
+//    an empty page that runs an animation frame loop; with the picture painted in a worker and
+//    on the page's thread (?paint=main), and the painter's own time a second on either.
 // Usage: node tests/web/figures.js   (the page from build/web, or $SUMFALL_WEB_BUILD)
 'use strict';
 const fs = require('fs');
@@ -116,11 +117,33 @@ const ms = (x) => (x * 1000).toFixed(0);
     const loop = await cpuPerSecond(idle, 5);
     await idle.close();
 
-    const page = await browser.newPage();
-    await page.goto(server.url + '?test=1&seed=3');
+    for (const paint of ['worker', 'main']) await mainThread(browser, server, paint, loop);
+  } finally {
+    await close();
+    await server.close();
+    await floor.close();
+    fs.rmSync(floorDir, { recursive: true, force: true });
+  }
+})().catch((e) => { console.error(e); process.exit(1); });
+
+// The title, blocks falling and a still board, painted where `paint` says.
+async function mainThread(browser, server, paint, loop) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(server.url + '?test=1&seed=3' + (paint === 'main' ? '&paint=main' : ''));
     await gameReady(page);
+    const path = await page.evaluate(() => window.sumfallTest.painter());
+    if (path !== paint) throw new Error(`asked to paint on ${paint}, the page paints on ${path}`);
     await sleep(1000);
-    const title = await cpuPerSecond(page, 5);
+    // Main-thread time a second, and the painter's own (in the worker, or part of the first).
+    const measure = async (seconds) => {
+      const p0 = await page.evaluate(() => window.sumfallTest.paintTime());
+      const t0 = Date.now();
+      const main = await cpuPerSecond(page, seconds);
+      const p1 = await page.evaluate(() => window.sumfallTest.paintTime());
+      return { main, painter: (p1.ms - p0.ms) / (Date.now() - t0) };
+    };
+    const title = await measure(5);
     // The first level with its board full: a tap to start, world 1, level 1, the card away.
     const at = async (vx, vy) => page.evaluate((vx, vy) => {
       const s = Math.min(innerWidth / 480, innerHeight / 800);
@@ -131,24 +154,24 @@ const ms = (x) => (x * 1000).toFixed(0);
       await page.touchscreen.tap(p.x, p.y);
       await sleep(600);
     }
-    const falling = await cpuPerSecond(page, 1.5);  // the blocks falling into place
+    const falling = await measure(1.5);  // the blocks falling into place
     const card = await at(240, 100);
     await page.touchscreen.tap(card.x, card.y);
     await sleep(3000);
     const t = await page.evaluate(() => window.sumfallTest.trace());
     const pieces = t.entities.filter((e) => e.kind.startsWith('pieza')).length;
     const c0 = await page.evaluate(() => window.sumfallTest.counts());
-    const still = await cpuPerSecond(page, 5);
+    const still = await measure(5);
     const c1 = await page.evaluate(() => window.sumfallTest.counts());
-    console.log(`still board: ${c1.animationFrames - c0.animationFrames} animation frames, ` +
+    console.log(`painted in the ${paint === 'worker' ? 'worker' : 'page\'s thread'}:`);
+    console.log(`  still board: ${c1.animationFrames - c0.animationFrames} animation frames, ` +
       `${c1.idleTicks - c0.idleTicks} timer ticks, ${c1.steps - c0.steps} steps in 5 s`);
-    console.log(`main thread a second: title ${ms(title)} ms/s, blocks falling ${ms(falling)} ms/s, ` +
-      `still board (${t.screen}, ${pieces} blocks) ${ms(still)} ms/s; ` +
+    console.log(`  main thread a second: title ${ms(title.main)} ms/s, blocks falling ${ms(falling.main)} ms/s, ` +
+      `still board (${t.screen}, ${pieces} blocks) ${ms(still.main)} ms/s; ` +
       `an empty page's frame loop ${ms(loop)} ms/s`);
+    console.log(`  the painter's own time a second${paint === 'main' ? ' (within the main thread\'s)' : ''}: ` +
+      `title ${ms(title.painter)} ms/s, blocks falling ${ms(falling.painter)} ms/s, still board ${ms(still.painter)} ms/s`);
   } finally {
-    await close();
-    await server.close();
-    await floor.close();
-    fs.rmSync(floorDir, { recursive: true, force: true });
+    await page.close();
   }
-})().catch((e) => { console.error(e); process.exit(1); });
+}
