@@ -159,7 +159,7 @@
   // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
   // canvas is left as it was everywhere else.
   // Messages in: { canvas }, { raster: id, image }, { frame, full, released }, { ask, what }.
-  // Messages out: { painted } after the first picture, { restored }, { answer, value }.
+  // Messages out: { painted } after each picture, { restored }, { answer, value }.
   function painter(reply, OP) {
     'use strict';
     const BACKGROUND = '#141b33';
@@ -167,7 +167,7 @@
     let canvas = null, ctx = null;
     const images = new Map();  // raster id -> ImageBitmap or canvas
     let released = [];         // ids the page let go of, closed once no shown op draws them
-    let shown = null, full = true, painted = false;
+    let shown = null, full = true;
     const busy = { paints: 0, ms: 0 };  // time spent painting, for the page's figures
 
     function drawSprite(ops, o) {
@@ -353,10 +353,7 @@
         closeReleased();
         busy.paints++;
         busy.ms += performance.now() - start;
-        if (!painted) {
-          painted = true;
-          reply({ painted: true });
-        }
+        reply({ painted: busy.paints });
       } else if (m.ask !== undefined) {
         answer(m);
       }
@@ -370,7 +367,27 @@
   const OP = { STRIDE: 16, SPRITE: 0, TEXT: 1, RECT: 2 };
 
   // Where the painter runs: 'worker' or 'main', once known; until then what is sent waits.
-  const painting = { path: null, send: null, transfers: false, waiting: [], asks: new Map(), asked: 0 };
+  // One picture at a time is with the painter: a worker slower than the game's frames paints
+  // the newest picture made meanwhile (its diff is against what it shows, so none is missed),
+  // rather than a queue of old ones.
+  const painting = {
+    path: null, send: null, transfers: false, waiting: [], asks: new Map(), asked: 0,
+    painting: false, next: null, painted: 0,
+  };
+
+  function frameToPainter(message, transfer) {
+    if (painting.painting) {
+      const skipped = painting.next;
+      if (skipped) {
+        message.full = message.full || skipped[0].full;
+        message.released = skipped[0].released.concat(message.released);
+      }
+      painting.next = [message, transfer];
+      return;
+    }
+    painting.painting = true;
+    toPainter(message, transfer);
+  }
 
   function toPainter(message, transfer) {
     if (painting.send) painting.send(message, painting.transfers ? transfer : undefined);
@@ -379,7 +396,11 @@
 
   function fromPainter(m) {
     if (m.painted) {
-      firstPicture();
+      painting.painting = false;
+      if (!painting.painted++) firstPicture();
+      const next = painting.next;
+      painting.next = null;
+      if (next) frameToPainter(next[0], next[1]);
     } else if (m.restored) {
       if (page) game._page_image_loaded(page);
     } else if (m.answer !== undefined) {
@@ -459,8 +480,13 @@ postMessage({ canPaint });`;
     worker.onmessage = (e) => settle(e.data.canPaint, null);
     worker.onerror = (e) => {
       e.preventDefault();
-      if (settled) console.error('sumfall: the painting worker failed: ' + e.message);
-      else settle(false, e.message || 'it failed to start');
+      if (!settled) {
+        settle(false, e.message || 'it failed to start');
+        return;
+      }
+      // The picture it was painting is given up; the next one goes to it.
+      console.error('sumfall: the painting worker failed: ' + e.message);
+      painting.painting = false;
     };
   })();
 
@@ -639,7 +665,7 @@ postMessage({ canPaint });`;
     if (picture.waiting !== frame || loop === -1) return;
     picture.waiting = null;
     const { cw, ch, left, top, width, height, ops } = frame;
-    toPainter({ frame: { cw, ch, left, top, width, height, ops }, full: picture.full, released: picture.released },
+    frameToPainter({ frame: { cw, ch, left, top, width, height, ops }, full: picture.full, released: picture.released },
       [ops.buffer]);
     picture.full = false;
     picture.released = [];
