@@ -168,7 +168,9 @@
     const images = new Map();  // raster id -> ImageBitmap or canvas
     let released = [];         // ids the page let go of, closed once no shown op draws them
     let shown = null, full = true;
-    const busy = { paints: 0, ms: 0 };  // time spent painting, for the page's figures
+    // The pictures painted and the time in the painter's calls, for the page's figures (a
+    // browser may rasterise what they ask for later, on the same thread).
+    const busy = { paints: 0, ms: 0 };
 
     function drawSprite(ops, o) {
       const image = images.get(ops[o + 1]);

@@ -5,7 +5,9 @@
 //  - navigation to the first painted frame, beside an empty page's first paint;
 //  - main-thread time per second on the title, with blocks falling, on a still board, beside
 //    an empty page that runs an animation frame loop; with the picture painted in a worker and
-//    on the page's thread (?paint=main), and the painter's own time a second on either.
+//    on the page's thread (?paint=main); the painter's own calls a second, and the worker
+//    thread's whole time a second (its tasks in a trace: the calls and the rasterising the
+//    browser does after them).
 // Usage: node tests/web/figures.js   (the page from build/web, or $SUMFALL_WEB_BUILD)
 'use strict';
 const fs = require('fs');
@@ -90,6 +92,22 @@ async function cpuPerSecond(page, seconds) {
   return (b.task - a.task) / (b.time - a.time);
 }
 
+// The time a second the page's worker threads spent in tasks, from a trace of the same window.
+async function workerPerSecond(page, during) {
+  await page.tracing.start({ categories: ['toplevel'] });
+  const start = Date.now();
+  const result = await during();
+  const seconds = (Date.now() - start) / 1000;
+  const events = JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8')).traceEvents;
+  const workers = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' &&
+    e.args.name === 'DedicatedWorker thread').map((e) => e.pid + ':' + e.tid));
+  let us = 0;
+  for (const e of events) {
+    if (e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && workers.has(e.pid + ':' + e.tid)) us += e.dur;
+  }
+  return { result, worker: us / 1e6 / seconds };
+}
+
 const ms = (x) => (x * 1000).toFixed(0);
 
 (async () => {
@@ -135,13 +153,14 @@ async function mainThread(browser, server, paint, loop) {
     const path = await page.evaluate(() => window.sumfallTest.painter());
     if (path !== paint) throw new Error(`asked to paint on ${paint}, the page paints on ${path}`);
     await sleep(1000);
-    // Main-thread time a second, and the painter's own (in the worker, or part of the first).
+    // Main-thread time a second, the painter's own calls (in the worker, or part of the
+    // first) and the worker thread's.
     const measure = async (seconds) => {
       const p0 = await page.evaluate(() => window.sumfallTest.paintTime());
       const t0 = Date.now();
-      const main = await cpuPerSecond(page, seconds);
+      const { result: main, worker } = await workerPerSecond(page, () => cpuPerSecond(page, seconds));
       const p1 = await page.evaluate(() => window.sumfallTest.paintTime());
-      return { main, painter: (p1.ms - p0.ms) / (Date.now() - t0) };
+      return { main, worker, painter: (p1.ms - p0.ms) / (Date.now() - t0), fps: (p1.paints - p0.paints) * 1000 / (Date.now() - t0) };
     };
     const title = await measure(5);
     // The first level with its board full: a tap to start, world 1, level 1, the card away.
@@ -169,8 +188,13 @@ async function mainThread(browser, server, paint, loop) {
     console.log(`  main thread a second: title ${ms(title.main)} ms/s, blocks falling ${ms(falling.main)} ms/s, ` +
       `still board (${t.screen}, ${pieces} blocks) ${ms(still.main)} ms/s; ` +
       `an empty page's frame loop ${ms(loop)} ms/s`);
-    console.log(`  the painter's own time a second${paint === 'main' ? ' (within the main thread\'s)' : ''}: ` +
+    console.log(`  the painter's calls a second${paint === 'main' ? ' (within the main thread\'s)' : ''}: ` +
       `title ${ms(title.painter)} ms/s, blocks falling ${ms(falling.painter)} ms/s, still board ${ms(still.painter)} ms/s`);
+    if (paint === 'worker') {
+      console.log(`  the worker thread a second: title ${ms(title.worker)} ms/s, blocks falling ${ms(falling.worker)} ms/s, ` +
+        `still board ${ms(still.worker)} ms/s`);
+    }
+    console.log(`  pictures painted a second: title ${title.fps.toFixed(0)}, blocks falling ${falling.fps.toFixed(0)}`);
   } finally {
     await page.close();
   }
