@@ -5,9 +5,9 @@
 //  - navigation to the first painted frame, beside an empty page's first paint;
 //  - main-thread time per second on the title, with blocks falling, on a still board, beside
 //    an empty page that runs an animation frame loop; with the picture painted in a worker and
-//    on the page's thread (?paint=main); the painter's own calls a second, and the worker
-//    thread's whole time a second (its tasks in a trace: the calls and the rasterising the
-//    browser does after them).
+//    on the page's thread (?paint=main); the painter's own calls a second, and, in a run of
+//    its own (tracing costs the main thread too), the worker thread's whole time a second
+//    (its tasks in a trace: the calls and the rasterising the browser does after them).
 // Usage: node tests/web/figures.js   (the page from build/web, or $SUMFALL_WEB_BUILD)
 'use strict';
 const fs = require('fs');
@@ -135,7 +135,8 @@ const ms = (x) => (x * 1000).toFixed(0);
     const loop = await cpuPerSecond(idle, 5);
     await idle.close();
 
-    for (const paint of ['worker', 'main']) await mainThread(browser, server, paint, loop);
+    for (const paint of ['worker', 'main']) await mainThread(browser, server, paint, loop, false);
+    await mainThread(browser, server, 'worker', loop, true);
   } finally {
     await close();
     await server.close();
@@ -144,8 +145,9 @@ const ms = (x) => (x * 1000).toFixed(0);
   }
 })().catch((e) => { console.error(e); process.exit(1); });
 
-// The title, blocks falling and a still board, painted where `paint` says.
-async function mainThread(browser, server, paint, loop) {
+// The title, blocks falling and a still board, painted where `paint` says; `traced`, the
+// worker thread's time instead of the main thread's.
+async function mainThread(browser, server, paint, loop, traced) {
   const page = await browser.newPage();
   try {
     await page.goto(server.url + '?test=1&seed=3' + (paint === 'main' ? '&paint=main' : ''));
@@ -153,14 +155,15 @@ async function mainThread(browser, server, paint, loop) {
     const path = await page.evaluate(() => window.sumfallTest.painter());
     if (path !== paint) throw new Error(`asked to paint on ${paint}, the page paints on ${path}`);
     await sleep(1000);
-    // Main-thread time a second, the painter's own calls (in the worker, or part of the
-    // first) and the worker thread's.
+    // Main-thread time a second and the painter's own calls (in the worker, or part of the
+    // first); or the worker thread's.
     const measure = async (seconds) => {
+      if (traced) return workerPerSecond(page, () => sleep(seconds * 1000));
       const p0 = await page.evaluate(() => window.sumfallTest.paintTime());
       const t0 = Date.now();
-      const { result: main, worker } = await workerPerSecond(page, () => cpuPerSecond(page, seconds));
+      const main = await cpuPerSecond(page, seconds);
       const p1 = await page.evaluate(() => window.sumfallTest.paintTime());
-      return { main, worker, painter: (p1.ms - p0.ms) / (Date.now() - t0), fps: (p1.paints - p0.paints) * 1000 / (Date.now() - t0) };
+      return { main, painter: (p1.ms - p0.ms) / (Date.now() - t0), fps: (p1.paints - p0.paints) * 1000 / (Date.now() - t0) };
     };
     const title = await measure(5);
     // The first level with its board full: a tap to start, world 1, level 1, the card away.
@@ -182,6 +185,11 @@ async function mainThread(browser, server, paint, loop) {
     const c0 = await page.evaluate(() => window.sumfallTest.counts());
     const still = await measure(5);
     const c1 = await page.evaluate(() => window.sumfallTest.counts());
+    if (traced) {
+      console.log(`  the worker thread a second (traced apart): title ${ms(title.worker)} ms/s, ` +
+        `blocks falling ${ms(falling.worker)} ms/s, still board ${ms(still.worker)} ms/s`);
+      return;
+    }
     console.log(`painted in the ${paint === 'worker' ? 'worker' : 'page\'s thread'}:`);
     console.log(`  still board: ${c1.animationFrames - c0.animationFrames} animation frames, ` +
       `${c1.idleTicks - c0.idleTicks} timer ticks, ${c1.steps - c0.steps} steps in 5 s`);
@@ -190,10 +198,6 @@ async function mainThread(browser, server, paint, loop) {
       `an empty page's frame loop ${ms(loop)} ms/s`);
     console.log(`  the painter's calls a second${paint === 'main' ? ' (within the main thread\'s)' : ''}: ` +
       `title ${ms(title.painter)} ms/s, blocks falling ${ms(falling.painter)} ms/s, still board ${ms(still.painter)} ms/s`);
-    if (paint === 'worker') {
-      console.log(`  the worker thread a second: title ${ms(title.worker)} ms/s, blocks falling ${ms(falling.worker)} ms/s, ` +
-        `still board ${ms(still.worker)} ms/s`);
-    }
     console.log(`  pictures painted a second: title ${title.fps.toFixed(0)}, blocks falling ${falling.fps.toFixed(0)}`);
   } finally {
     await page.close();

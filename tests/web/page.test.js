@@ -194,6 +194,9 @@ describe('the page on a phone', () => {
     assert.notDeepStrictEqual(middle, left);
     await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     await page.waitForFunction(async () => (await window.sumfallTest.canvasSize())[0] === 1170);
+    // The rasters of the other size were let go of, and none the picture draws.
+    await frames(10);
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
   });
 
   it('drags the world list', async () => {
