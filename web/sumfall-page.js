@@ -439,7 +439,10 @@
     };
     let offscreen2d = false;
     try { offscreen2d = typeof OffscreenCanvas === 'function' && !!new OffscreenCanvas(1, 1).getContext('2d'); } catch (e) { /* none */ }
-    if (params.get('paint') === 'main' || !offscreen2d || typeof Worker !== 'function' ||
+    // WebKit's page at times dies while a worker paints its canvas (seen in WebKitGTK under load),
+    // and every browser on an iPhone is WebKit: there the page paints itself.
+    const webkit = /AppleWebKit\//.test(navigator.userAgent) && !/(Chrome|Chromium|Edg)\//.test(navigator.userAgent);
+    if (params.get('paint') === 'main' || webkit || !offscreen2d || typeof Worker !== 'function' ||
         typeof canvas.transferControlToOffscreen !== 'function') {
       onPage();
       return;

@@ -153,11 +153,11 @@ const ENGINES = { chromium, firefox, webkit };
 // What each engine's driver can do, known before it starts (for the tests' names).
 // `pointer` is what the test sends, `pageSees` the pointerType the page's events carry,
 // `paints` where the page paints: 'worker' where the engine draws on an OffscreenCanvas in a
-// worker, else 'main'.
+// worker (WebKit's page paints itself: see choosePainter in the page), else 'main'.
 const TRAITS = {
   chromium: { name: 'Chromium', pointer: 'touch', pageSees: 'touch', setOffline: true, paints: 'worker' },
   firefox: { name: 'Firefox', pointer: 'mouse', pageSees: 'mouse', setOffline: true, paints: 'worker' },
-  webkit: { name: 'WebKit', pointer: 'touch', pageSees: 'mouse', setOffline: false, paints: 'worker' },
+  webkit: { name: 'WebKit', pointer: 'touch', pageSees: 'mouse', setOffline: false, paints: 'main' },
 };
 
 // The game as a player meets it through a driver: its trace (?test=1), the view's points

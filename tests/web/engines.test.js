@@ -14,7 +14,7 @@ const hasDialog = (t) => t.entities.some((e) => e.kind === 'goto_menu');
 // it) and what it does, in order, on one page.
 const road = [
   {
-    name: (d) => `paints the title ${d.paints === 'worker' ? 'in a worker' : 'on the page\'s thread (no OffscreenCanvas in a worker)'}` +
+    name: (d) => `paints the title ${d.paints === 'worker' ? 'in a worker' : 'on the page\'s thread (WebKit\'s page at times dies while a worker paints its canvas)'}` +
       ' (pixels read back from the canvas), bit by bit as a whole paint would',
     async run({ driver, game }) {
       const t = await game.trace();
