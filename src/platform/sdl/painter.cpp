@@ -29,6 +29,12 @@ constexpr std::size_t max_raster_helpers = 7;
 constexpr Uint64 scale_settles_ms = 1000;
 constexpr std::uintmax_t disk_cache_bytes = 64ull << 20;
 
+// Where SDL is asked to draw a placed sprite.
+SDL_Rect sprite_rect(const SpritePlacement& p) {
+    return {static_cast<int>(std::lround(p.left)), static_cast<int>(std::lround(p.top)),
+            static_cast<int>(std::lround(p.width)), static_cast<int>(std::lround(p.height))};
+}
+
 Uint8 alpha_byte(double alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
 }
@@ -99,9 +105,13 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
          {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
           SDL_Rect{0, view.y, view.x, view.h}, SDL_Rect{right, view.y, ow - right, view.h}})
         if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
-    SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g, background_color.b,
-                           255);
-    SDL_RenderFillRect(renderer_, &view);
+    // The view's colour, unless the list opens with an opaque picture over all of it (the first
+    // paint fills it always: the target is checked against it).
+    if (!target_checked_ || !opens_with_cover(list, view)) {
+        SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g,
+                               background_color.b, 255);
+        SDL_RenderFillRect(renderer_, &view);
+    }
     SDL_RenderSetClipRect(renderer_, &view);
     clip_ = view;
     check_target();
@@ -114,6 +124,20 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     // The folder's bound is kept after the first picture, which never waits for it.
     if (paint_count_ == 2) disk_cache_.trim(disk_cache_bytes);
     if (!pending_.empty() && SDL_GetTicks64() - scale_since_ >= scale_settles_ms) store_pending();
+}
+
+bool Painter::opens_with_cover(const rt::DrawList& list, const SDL_Rect& view) const {
+    const auto* op = list.ops.empty() ? nullptr : std::get_if<rt::SpriteOp>(&list.ops.front());
+    if (!op || op->alpha < 1 || std::fmod(op->angle, 360.0) != 0) return false;
+    const auto key = sprite_key(*op);
+    if (!key) return false;
+    const auto it = sprite_cache_.find(key->text);
+    if (it == sprite_cache_.end() || !it->second.texture || !it->second.opaque) return false;
+    const auto place = place_sprite(*op, *key->info, geo_, view_x_, view_y_);
+    if (!place) return false;
+    const SDL_Rect dst = sprite_rect(*place);
+    return dst.x <= view.x && dst.y <= view.y && dst.x + dst.w >= view.x + view.w &&
+           dst.y + dst.h >= view.y + view.h;
 }
 
 void Painter::store_pending() {
@@ -279,7 +303,9 @@ Painter::Texture Painter::texture_of(const std::string& path, Raster raster) {
                        t.opaque ? opaque_format_ : Uint32{SDL_PIXELFORMAT_ARGB8888});
     t.w = image.width;
     t.h = image.height;
-    if (!t.opaque && target_format_ != SDL_PIXELFORMAT_UNKNOWN) {
+    // Opaque ones too: copied into the target here, they stay in the cache for what is drawn
+    // over them, where SDL's copy streams past it.
+    if (target_format_ != SDL_PIXELFORMAT_UNKNOWN) {
         auto source = std::make_shared<TurnSource>();
         if (source->make(image.pixels.data(), image.width, image.height, target_format_))
             t.turned = std::move(source);
@@ -344,9 +370,7 @@ void Painter::draw(const rt::SpriteOp& op) {
     if (!t.texture || !place) return;
 
     // SDL flips inside the rectangle, then turns it about `center`.
-    const SDL_Rect dst{
-        static_cast<int>(std::lround(place->left)), static_cast<int>(std::lround(place->top)),
-        static_cast<int>(std::lround(place->width)), static_cast<int>(std::lround(place->height))};
+    const SDL_Rect dst = sprite_rect(*place);
     const SDL_Point center{static_cast<int>(std::lround(place->pivot_x)),
                            static_cast<int>(std::lround(place->pivot_y))};
     const auto flip = static_cast<SDL_RendererFlip>((place->flip_x ? SDL_FLIP_HORIZONTAL : 0) |
@@ -361,8 +385,11 @@ void Painter::draw(const rt::SpriteOp& op) {
             }
         }
     }
-    // A picture that blends, drawn at its own size unturned and unflipped.
-    if (!turned && flip == SDL_FLIP_NONE && t.turned && dst.w == t.w && dst.h == t.h) {
+    // A picture drawn at its own size unturned and unflipped: one that blends, or an opaque
+    // one drawn plain.
+    const bool plain = op.alpha >= 1 && op.tint == rt::white;
+    if (!turned && flip == SDL_FLIP_NONE && t.turned && dst.w == t.w && dst.h == t.h &&
+        (!t.opaque || plain)) {
         if (SDL_Surface* target = turn_target();
             target && target->format->format == t.turned->format) {
             blend_into(target, clip_, *t.turned, dst.x, dst.y,

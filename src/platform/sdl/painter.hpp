@@ -84,6 +84,8 @@ private:
         int w = 0, h = 0;  // the size asked for: the cache's key
     };
     void store_pending();
+    // Whether the list's first op is an opaque picture, already in memory, covering `view`.
+    bool opens_with_cover(const rt::DrawList& list, const SDL_Rect& view) const;
 
     std::optional<SpriteKey> sprite_key(const rt::SpriteOp& op) const;  // none: nothing to draw
     std::string sprite_path(const SpriteKey& k) const;

@@ -92,12 +92,14 @@ bool TurnSource::make(const std::uint32_t* argb, int w, int h, Uint32 target_for
     height = h;
     const auto pw = static_cast<std::size_t>(w) + 2;
     pixels.assign(pw * (static_cast<std::size_t>(h) + 2), 0);
+    opaque = true;
     for (int y = 0; y < h; ++y) {
         std::uint32_t* out = pixels.data() + (static_cast<std::size_t>(y) + 1) * pw + 1;
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                                          static_cast<std::size_t>(x)];
             const std::uint32_t a = p >> 24;
+            opaque = opaque && a == 255;
             auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
             out[x] = pre((p >> 16) & 0xff) << rs | pre((p >> 8) & 0xff) << gs |
                      pre(p & 0xff) << bs | a << as;
@@ -192,19 +194,16 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
     const __m128i factors = _mm_set_epi16(0, 0, 0, 0, factor[3], factor[2], factor[1], factor[0]);
     constexpr double one = 4294967296.0;  // 32.32 fixed point
 
-    // out = m + out * (255 - alpha) / 255, m premultiplied in 16-bit lanes.
+    // out = m + out * (255 - alpha) / 255, m premultiplied in 16-bit lanes. Without a branch
+    // on alpha: at 255 the factor is 0, at 0 it is 256, so both ends come out exact, and an
+    // edge's mix of clear, partial and opaque samples costs no mispredicted jumps.
     auto blend = [&](std::uint32_t& out, __m128i m) {
         if (modulated) m = _mm_srli_epi16(_mm_mullo_epi16(m, factors), 8);
-        const std::uint32_t px = narrow(m);
-        const std::uint32_t a = (px >> as) & 0xff;
-        if (a == 255) {
-            out = px;
-        } else if (a != 0) {
-            const auto keep = static_cast<short>(256 - a - (a >> 7));
-            const __m128i under =
-                _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
-            out = narrow(_mm_add_epi16(m, under));
-        }
+        const std::uint32_t a = (narrow(m) >> as) & 0xff;
+        const auto keep = static_cast<short>(256 - a - (a >> 7));
+        const __m128i under =
+            _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
+        out = narrow(_mm_add_epi16(m, under));
     };
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
@@ -305,6 +304,15 @@ void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sou
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (SDL_MUSTLOCK(target) && !locked) return;
+    if (source.opaque) {
+        for (int ty = y0; ty < y1; ++ty)
+            std::memcpy(static_cast<Uint8*>(target->pixels) +
+                            static_cast<std::ptrdiff_t>(ty) * target->pitch + x0 * 4,
+                        source.pixels.data() + (ty - y + 1) * pw + (x0 - x + 1),
+                        static_cast<std::size_t>(x1 - x0) * 4);
+        if (locked) SDL_UnlockSurface(target);
+        return;
+    }
     for (int ty = y0; ty < y1; ++ty) {
         const std::uint32_t* from = source.pixels.data() + (ty - y + 1) * pw + (x0 - x + 1);
         auto* to =

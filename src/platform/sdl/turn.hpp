@@ -20,6 +20,7 @@ struct TurnSource {
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
     int width = 0, height = 0;  // the picture's; `pixels` has a clear border of one more
     std::vector<std::uint32_t> pixels;
+    bool opaque = false;  // every pixel of the picture fully covered
     // Counts of texel blocks (block x block, over the bordered pixels) holding any colour,
     // summed from the top left: (blocks_w + 1) x (blocks_h + 1).
     static constexpr int block = 4;
@@ -41,7 +42,8 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                SDL_Color modulation);
 
 // Draws `source` unturned and unstretched with its top-left corner at (x, y), as turn_into would:
-// four pixels at a time, clear and opaque runs copied or passed over.
+// four pixels at a time, clear and opaque runs copied or passed over; an opaque picture drawn
+// plain is copied row by row.
 void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x, int y,
                 SDL_Color modulation);
 
