@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -93,37 +95,142 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     view_y_ = view_y;
     ++paint_count_;
 
-    // Black bars beside the view, then the view's own colour: each pixel filled once, which on
-    // a renderer without a GPU is a pass over the whole window saved every frame.
     const SDL_Rect view{geo_.left, geo_.top, geo_.width, geo_.height};
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const std::optional<SDL_Rect> part = changed_box(list, view_x, view_y, geometry);
+    if (part && (part->w <= 0 || part->h <= 0)) return;  // nothing changed
+    const SDL_Rect area = part ? *part : view;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    const int right = view.x + view.w, bottom = view.y + view.h;
-    for (const SDL_Rect& bar :
-         {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
-          SDL_Rect{0, view.y, view.x, view.h}, SDL_Rect{right, view.y, ow - right, view.h}})
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    if (!part) {
+        // Black bars beside the view, then the view's own colour: each pixel filled once,
+        // which on a renderer without a GPU is a pass over the whole window saved every frame.
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        const int right = view.x + view.w, bottom = view.y + view.h;
+        for (const SDL_Rect& bar :
+             {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
+              SDL_Rect{0, view.y, view.x, view.h}, SDL_Rect{right, view.y, ow - right, view.h}})
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    }
     // The view's colour, unless the list opens with an opaque picture over all of it (the first
     // paint fills it always: the target is checked against it).
-    if (!target_checked_ || !opens_with_cover(list, view)) {
+    if (!target_checked_ || !opens_with_cover(list, area)) {
         SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g,
                                background_color.b, 255);
-        SDL_RenderFillRect(renderer_, &view);
+        SDL_RenderFillRect(renderer_, &area);
     }
-    SDL_RenderSetClipRect(renderer_, &view);
-    clip_ = view;
+    SDL_RenderSetClipRect(renderer_, &area);
+    clip_ = area;
     check_target();
     prepare(list);
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (SDL_Surface* s = target_ ? target_() : nullptr)
+        last_ = Shown{list, view_x, view_y, geometry, s, s->w, s->h, s->pitch};
+    else
+        last_.reset();
 
     trim(sprite_cache_, sprite_cache_bound);
     trim(text_cache_, text_cache_bound);
     // The folder's bound is kept after the first picture, which never waits for it.
     if (paint_count_ == 2) disk_cache_.trim(disk_cache_bytes);
     if (!pending_.empty() && SDL_GetTicks64() - scale_since_ >= scale_settles_ms) store_pending();
+}
+
+std::optional<SDL_Rect> Painter::changed_box(const rt::DrawList& list, double view_x,
+                                             double view_y, const Geometry& geometry) {
+    if (!target_ || !target_checked_ || !last_) return std::nullopt;
+    const Geometry& g = last_->geometry;
+    if (g.scale != geometry.scale || g.left != geometry.left || g.top != geometry.top ||
+        g.width != geometry.width || g.height != geometry.height || last_->view_x != view_x ||
+        last_->view_y != view_y)
+        return std::nullopt;
+    SDL_Surface* s = target_();
+    if (!s || s != last_->surface || s->w != last_->w || s->h != last_->h ||
+        s->pitch != last_->pitch)
+        return std::nullopt;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    auto add = [&](const rt::DrawOp& op) {
+        if (const auto box = op_box(op)) {
+            x0 = std::min(x0, box->x);
+            y0 = std::min(y0, box->y);
+            x1 = std::max(x1, box->x + box->w);
+            y1 = std::max(y1, box->y + box->h);
+        }
+    };
+    // Ops alike at the same place in both lists paint alike; any other op, old or new, marks
+    // its box. A pixel outside every marked box is then covered by the same ops in the same
+    // order as before.
+    const auto& before = last_->list.ops;
+    for (std::size_t i = 0; i < std::max(before.size(), list.ops.size()); ++i) {
+        const rt::DrawOp* was = i < before.size() ? &before[i] : nullptr;
+        const rt::DrawOp* now = i < list.ops.size() ? &list.ops[i] : nullptr;
+        if (was && now && *was == *now) continue;
+        if (was) add(*was);
+        if (now) add(*now);
+    }
+    const SDL_Rect view{geometry.left, geometry.top, geometry.width, geometry.height};
+    SDL_Rect part{0, 0, 0, 0};
+    if (x0 < x1 && y0 < y1) {
+        const SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
+        if (!SDL_IntersectRect(&box, &view, &part)) part = {0, 0, 0, 0};
+    }
+    // Past most of the view, a whole paint costs no more and needs no care.
+    if (static_cast<long>(part.w) * part.h * 10 > static_cast<long>(view.w) * view.h * 7)
+        return std::nullopt;
+    return part;
+}
+
+std::optional<SDL_Rect> Painter::op_box(const rt::DrawOp& op) {
+    // Bilinear edges and rounding reach a pixel or so past the exact box.
+    constexpr int margin = 2;
+    auto around = [](double l, double t, double r, double b) {
+        const int x = static_cast<int>(std::floor(l)) - margin;
+        const int y = static_cast<int>(std::floor(t)) - margin;
+        return SDL_Rect{x, y, static_cast<int>(std::ceil(r)) + margin - x,
+                        static_cast<int>(std::ceil(b)) + margin - y};
+    };
+    if (const auto* sprite = std::get_if<rt::SpriteOp>(&op)) {
+        const auto key = sprite_key(*sprite);
+        if (!key) return std::nullopt;
+        const auto place = place_sprite(*sprite, *key->info, geo_, view_x_, view_y_);
+        if (!place) return std::nullopt;
+        const SDL_Rect dst = sprite_rect(*place);
+        if (std::fmod(sprite->angle, 360.0) == 0) return around(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+        const double turn = sprite->angle * std::numbers::pi / 180;
+        const double c = std::cos(turn), s = std::sin(turn);
+        const double cx = dst.x + std::lround(place->pivot_x), cy = dst.y + std::lround(place->pivot_y);
+        double l = 1e18, r = -1e18, t = 1e18, b = -1e18;
+        for (const auto& [x, y] : {std::pair{dst.x, dst.y},
+                                   {dst.x + dst.w, dst.y},
+                                   {dst.x, dst.y + dst.h},
+                                   {dst.x + dst.w, dst.y + dst.h}}) {
+            const double dx = x - cx, dy = y - cy;
+            const double tx = cx + c * dx + s * dy, ty = cy - s * dx + c * dy;
+            l = std::min(l, tx);
+            r = std::max(r, tx);
+            t = std::min(t, ty);
+            b = std::max(b, ty);
+        }
+        return around(l, t, r, b);
+    }
+    if (const auto* text = std::get_if<rt::TextOp>(&op)) {
+        if (text->text.empty() || !text->font || text->alpha <= 0) return std::nullopt;
+        const int size = std::max(1, static_cast<int>(std::lround(text->font->size * geo_.scale)));
+        const Texture& t = text_texture(*text->font, size, text->text);
+        const double l = std::lround(px(text->x) - t.w / 2.0), top = std::lround(py(text->y) - t.h / 2.0);
+        return around(l, top, l + t.w, top + t.h);
+    }
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (const auto* rect = std::get_if<rt::RectOp>(&op)) {
+        if (rect->alpha <= 0) return std::nullopt;
+        x1 = rect->x1, y1 = rect->y1, x2 = rect->x2, y2 = rect->y2;
+    } else if (const auto* bar = std::get_if<rt::BarOp>(&op)) {
+        if (bar->alpha <= 0) return std::nullopt;
+        x1 = bar->x1, y1 = bar->y1, x2 = bar->x2, y2 = bar->y2;
+    }
+    return around(px(std::min(x1, x2)), py(std::min(y1, y2)), px(std::max(x1, x2)),
+                  py(std::max(y1, y2)));
 }
 
 bool Painter::opens_with_cover(const rt::DrawList& list, const SDL_Rect& view) const {

@@ -46,9 +46,14 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    // Paints the whole output: black bars, the background colour over the view, then the list.
+    // Paints the output: black bars, the background colour over the view, then the list.
     // Changing the scale drops every cached texture, so all is rasterised anew at the new size.
+    // Drawing into a target surface, which keeps its pixels, a paint like the last but for
+    // some ops repaints only the box around what changed (every op clipped to it), with the
+    // same pixels a whole paint gives.
     void paint(const rt::DrawList& list, double view_x, double view_y, const Geometry& geometry);
+    // The next paint is a whole one (the output's pixels were lost or are doubted).
+    void repaint_all() { last_.reset(); }
 
 private:
     struct Texture {
@@ -84,6 +89,12 @@ private:
         int w = 0, h = 0;  // the size asked for: the cache's key
     };
     void store_pending();
+    // The output pixels an op may touch, none for an op that draws nothing; the same sprites
+    // and texts as draw() uses.
+    std::optional<SDL_Rect> op_box(const rt::DrawOp& op);
+    // The box to repaint when `list` follows the last paint; none when all must be painted.
+    std::optional<SDL_Rect> changed_box(const rt::DrawList& list, double view_x, double view_y,
+                                        const Geometry& geometry);
     // Whether the list's first op is an opaque picture, already in memory, covering `view`.
     bool opens_with_cover(const rt::DrawList& list, const SDL_Rect& view) const;
 
@@ -125,6 +136,16 @@ private:
     double cached_scale_ = 0;
     double view_x_ = 0, view_y_ = 0;
     unsigned long paint_count_ = 0;
+
+    // What the target holds: the last paint's list and where it was painted.
+    struct Shown {
+        rt::DrawList list;
+        double view_x = 0, view_y = 0;
+        Geometry geometry;
+        SDL_Surface* surface = nullptr;
+        int w = 0, h = 0, pitch = 0;
+    };
+    std::optional<Shown> last_;
 
     std::unordered_map<std::string, Texture> sprite_cache_;
     std::unordered_map<std::string, Texture> text_cache_;

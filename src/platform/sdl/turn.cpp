@@ -256,6 +256,25 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                             block_of(u_max + 1, source.width + 1),
                             block_of(v_max + 1, source.height + 1)))
                 continue;
+            // Between frames the picture leaves the cache, and a turned walk through it is one
+            // the processor cannot foresee: the next tile's texels are asked for now, to arrive
+            // while this one is drawn.
+            {
+                const double shift_u = tile * dux, shift_v = tile * dvx;
+                const int ua0 = std::clamp(static_cast<int>(u_min + shift_u), 0, source.width + 1);
+                const int ua1 =
+                    std::clamp(static_cast<int>(u_max + shift_u) + 1, 0, source.width + 1);
+                const int va0 =
+                    std::clamp(static_cast<int>(v_min + shift_v), 0, source.height + 1);
+                const int va1 =
+                    std::clamp(static_cast<int>(v_max + shift_v) + 1, 0, source.height + 1);
+                for (int tv = va0; tv <= va1; ++tv) {
+                    const std::uint32_t* line = texels + tv * pw;
+                    for (int tu = ua0; tu <= ua1 + 15; tu += 16)
+                        _mm_prefetch(reinterpret_cast<const char*>(line + std::min(tu, ua1)),
+                                     _MM_HINT_T0);
+                }
+            }
             for (int r = 0; r < rows; ++r) {
                 const int xa = std::max(tx, span_from[r]), xb = std::min(tx1, span_to[r]);
                 if (xa > xb) continue;
