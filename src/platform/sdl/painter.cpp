@@ -175,9 +175,6 @@ std::optional<SDL_Rect> Painter::changed_box(const rt::DrawList& list, double vi
         const SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
         if (!SDL_IntersectRect(&box, &view, &part)) part = {0, 0, 0, 0};
     }
-    // Past most of the view, a whole paint costs no more and needs no care.
-    if (static_cast<long>(part.w) * part.h * 10 > static_cast<long>(view.w) * view.h * 7)
-        return std::nullopt;
     return part;
 }
 
@@ -211,6 +208,27 @@ std::optional<SDL_Rect> Painter::op_box(const rt::DrawOp& op) {
             r = std::max(r, tx);
             t = std::min(t, ty);
             b = std::max(b, ty);
+        }
+        // Colour within a circle about the pivot turns within it: for a round picture, a
+        // much smaller box than the turned rectangle's.
+        const auto it = sprite_cache_.find(key->text);
+        if (it != sprite_cache_.end() && it->second.turned && !place->flip_x && !place->flip_y &&
+            dst.w > 0 && dst.h > 0) {
+            Texture& tex = it->second;
+            const double kx = static_cast<double>(tex.turned->width) / dst.w;
+            const double ky = static_cast<double>(tex.turned->height) / dst.h;
+            const double at_x = (cx - dst.x) * kx, at_y = (cy - dst.y) * ky;
+            if (tex.reach_x != at_x || tex.reach_y != at_y) {
+                tex.reach = tex.turned->reach(at_x, at_y);
+                tex.reach_x = at_x;
+                tex.reach_y = at_y;
+            }
+            const double far = tex.reach / std::min(kx, ky) + 1;
+            l = std::max(l, cx - far);
+            r = std::min(r, cx + far);
+            t = std::max(t, cy - far);
+            b = std::min(b, cy + far);
+            if (l >= r || t >= b) return std::nullopt;
         }
         return around(l, t, r, b);
     }

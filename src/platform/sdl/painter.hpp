@@ -64,6 +64,8 @@ private:
         // For drawing straight into `target`: made with the texture when it blends, else when
         // first drawn turned.
         std::shared_ptr<const TurnSource> turned;
+        // turned->reach(reach_x, reach_y), kept: a sprite turns about the same point each time.
+        double reach_x = -1, reach_y = -1, reach = 0;
     };
 
     void draw(const rt::SpriteOp& op);

@@ -121,6 +121,22 @@ bool TurnSource::make(const std::uint32_t* argb, int w, int h, Uint32 target_for
     return true;
 }
 
+double TurnSource::reach(double x, double y) const {
+    const auto sw = static_cast<std::size_t>(blocks_w) + 1;
+    double far = 0;
+    for (int by = 0; by < blocks_h; ++by)
+        for (int bx = 0; bx < blocks_w; ++bx) {
+            const std::size_t at = static_cast<std::size_t>(by) * sw + static_cast<std::size_t>(bx);
+            if (filled[at + sw + 1] - filled[at + 1] - filled[at + sw] + filled[at] == 0) continue;
+            // The block's corners, less the border of one texel.
+            const double l = bx * block - 1.0, t = by * block - 1.0;
+            const double dx = std::max(std::abs(l - x), std::abs(l + block - x));
+            const double dy = std::max(std::abs(t - y), std::abs(t + block - y));
+            far = std::max(far, dx * dx + dy * dy);
+        }
+    return std::sqrt(far);
+}
+
 void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source,
                const SDL_Rect& rect, double degrees, SDL_Point center, SDL_RendererFlip flip,
                SDL_Color modulation) {
@@ -379,6 +395,7 @@ void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sou
 
 bool can_turn_into(const SDL_PixelFormat&) { return false; }
 bool TurnSource::make(const std::uint32_t*, int, int, Uint32) { return false; }
+double TurnSource::reach(double, double) const { return 1e18; }
 void turn_into(SDL_Surface*, const SDL_Rect&, const TurnSource&, const SDL_Rect&, double, SDL_Point,
                SDL_RendererFlip, SDL_Color) {}
 void blend_into(SDL_Surface*, const SDL_Rect&, const TurnSource&, int, int, SDL_Color) {}

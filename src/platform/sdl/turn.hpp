@@ -29,6 +29,9 @@ struct TurnSource {
 
     // From straight-alpha ARGB rows; false when `format` is not 32-bit with 8-bit channels.
     bool make(const std::uint32_t* argb, int w, int h, Uint32 format);
+    // How far from the point (x, y) of the picture (its pixels) any colour lies, at most; a
+    // little more, as blocks of texels are measured.
+    double reach(double x, double y) const;
 };
 
 // Whether turn_into can draw into surfaces of this format.
