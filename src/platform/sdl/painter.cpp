@@ -7,12 +7,12 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include <numbers>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -125,10 +125,19 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     prepare(list);
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (SDL_Surface* s = target_ ? target_() : nullptr)
-        last_ = Shown{list, view_x, view_y, geometry, s, s->w, s->h, s->pitch};
-    else
+    if (SDL_Surface* s = target_ ? target_() : nullptr) {
+        if (!last_) last_.emplace();
+        last_->list = list;  // into the last copy's room: nothing allocated once it has grown
+        last_->view_x = view_x;
+        last_->view_y = view_y;
+        last_->geometry = geometry;
+        last_->surface = s;
+        last_->w = s->w;
+        last_->h = s->h;
+        last_->pitch = s->pitch;
+    } else {
         last_.reset();
+    }
 
     trim(sprite_cache_, sprite_cache_bound);
     trim(text_cache_, text_cache_bound);
@@ -137,8 +146,8 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     if (!pending_.empty() && SDL_GetTicks64() - scale_since_ >= scale_settles_ms) store_pending();
 }
 
-std::optional<SDL_Rect> Painter::changed_box(const rt::DrawList& list, double view_x,
-                                             double view_y, const Geometry& geometry) {
+std::optional<SDL_Rect> Painter::changed_box(const rt::DrawList& list, double view_x, double view_y,
+                                             const Geometry& geometry) {
     if (!target_ || !target_checked_ || !last_) return std::nullopt;
     const Geometry& g = last_->geometry;
     if (g.scale != geometry.scale || g.left != geometry.left || g.top != geometry.top ||
@@ -193,10 +202,12 @@ std::optional<SDL_Rect> Painter::op_box(const rt::DrawOp& op) {
         const auto place = place_sprite(*sprite, *key->info, geo_, view_x_, view_y_);
         if (!place) return std::nullopt;
         const SDL_Rect dst = sprite_rect(*place);
-        if (std::fmod(sprite->angle, 360.0) == 0) return around(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+        if (std::fmod(sprite->angle, 360.0) == 0)
+            return around(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
         const double turn = sprite->angle * std::numbers::pi / 180;
         const double c = std::cos(turn), s = std::sin(turn);
-        const double cx = dst.x + std::lround(place->pivot_x), cy = dst.y + std::lround(place->pivot_y);
+        const double cx = dst.x + std::lround(place->pivot_x),
+                     cy = dst.y + std::lround(place->pivot_y);
         double l = 1e18, r = -1e18, t = 1e18, b = -1e18;
         for (const auto& [x, y] : {std::pair{dst.x, dst.y},
                                    {dst.x + dst.w, dst.y},
@@ -236,7 +247,8 @@ std::optional<SDL_Rect> Painter::op_box(const rt::DrawOp& op) {
         if (text->text.empty() || !text->font || text->alpha <= 0) return std::nullopt;
         const int size = std::max(1, static_cast<int>(std::lround(text->font->size * geo_.scale)));
         const Texture& t = text_texture(*text->font, size, text->text);
-        const double l = std::lround(px(text->x) - t.w / 2.0), top = std::lround(py(text->y) - t.h / 2.0);
+        const double l = std::lround(px(text->x) - t.w / 2.0),
+                     top = std::lround(py(text->y) - t.h / 2.0);
         return around(l, top, l + t.w, top + t.h);
     }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

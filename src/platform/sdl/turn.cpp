@@ -217,8 +217,7 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
         if (modulated) m = _mm_srli_epi16(_mm_mullo_epi16(m, factors), 8);
         const std::uint32_t a = (narrow(m) >> as) & 0xff;
         const auto keep = static_cast<short>(256 - a - (a >> 7));
-        const __m128i under =
-            _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
+        const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
         out = narrow(_mm_add_epi16(m, under));
     };
 
@@ -280,8 +279,7 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                 const int ua0 = std::clamp(static_cast<int>(u_min + shift_u), 0, source.width + 1);
                 const int ua1 =
                     std::clamp(static_cast<int>(u_max + shift_u) + 1, 0, source.width + 1);
-                const int va0 =
-                    std::clamp(static_cast<int>(v_min + shift_v), 0, source.height + 1);
+                const int va0 = std::clamp(static_cast<int>(v_min + shift_v), 0, source.height + 1);
                 const int va1 =
                     std::clamp(static_cast<int>(v_max + shift_v) + 1, 0, source.height + 1);
                 for (int tv = va0; tv <= va1; ++tv) {

@@ -76,8 +76,7 @@ TEST(PartialPaint, GivesThePixelsOfAWholePaint) {
 
 constexpr rt::FontDesc font_20{"fuente_20", "latin", "DejaVu Sans:style=Bold", 20};
 
-rt::SpriteOp sprite(std::string_view name, double x, double y, double angle = 0,
-                    double scale = 1) {
+rt::SpriteOp sprite(std::string_view name, double x, double y, double angle = 0, double scale = 1) {
     rt::SpriteOp op;
     op.name = name;
     op.x = x;
