@@ -39,19 +39,20 @@ std::uint64_t pair_at(const std::uint32_t* p) {
 }
 
 // Texel pairs `upper` over `lower` mixed by fx, fy (out of 256), byte by byte in 16-bit lanes:
-// the low half of the result. Sums stay within 255 * 256.
+// the low half of the result. Each mix a * (256 - f) + b * f is taken as a * 256 + (b - a) * f,
+// which is the same modulo 2^16, and the sum never passes 255 * 256: one multiply a step.
 __m128i bilinear(std::uint64_t upper, std::uint64_t lower, int fx, int fy) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(upper)), zero);
     const __m128i bottom =
         _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(lower)), zero);
-    const __m128i down = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
-                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy)))),
-        8);
-    const auto l = static_cast<short>(256 - fx), r = static_cast<short>(fx);
-    const __m128i across = _mm_mullo_epi16(down, _mm_set_epi16(r, r, r, r, l, l, l, l));
-    return _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
+    auto mix = [](__m128i a, __m128i b, int f) {
+        const __m128i step =
+            _mm_mullo_epi16(_mm_sub_epi16(b, a), _mm_set1_epi16(static_cast<short>(f)));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), step), 8);
+    };
+    const __m128i down = mix(top, bottom, fy);
+    return mix(down, _mm_srli_si128(down, 8), fx);
 }
 
 // The X values, as a closed range, for which f0 + X * df lies within [lo, hi].
