@@ -126,17 +126,17 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (SDL_Surface* s = target_ ? target_() : nullptr) {
-        if (!last_) last_.emplace();
-        last_->list = list;  // into the last copy's room: nothing allocated once it has grown
-        last_->view_x = view_x;
-        last_->view_y = view_y;
-        last_->geometry = geometry;
-        last_->surface = s;
-        last_->w = s->w;
-        last_->h = s->h;
-        last_->pitch = s->pitch;
+        last_.valid = true;
+        last_.list = list;  // into the last copy's room: nothing allocated once it has grown
+        last_.view_x = view_x;
+        last_.view_y = view_y;
+        last_.geometry = geometry;
+        last_.surface = s;
+        last_.w = s->w;
+        last_.h = s->h;
+        last_.pitch = s->pitch;
     } else {
-        last_.reset();
+        last_.valid = false;
     }
 
     trim(sprite_cache_, sprite_cache_bound);
@@ -148,15 +148,15 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
 
 std::optional<SDL_Rect> Painter::changed_box(const rt::DrawList& list, double view_x, double view_y,
                                              const Geometry& geometry) {
-    if (!target_ || !target_checked_ || !last_) return std::nullopt;
-    const Geometry& g = last_->geometry;
+    if (!target_ || !target_checked_ || !last_.valid) return std::nullopt;
+    const Geometry& g = last_.geometry;
     if (g.scale != geometry.scale || g.left != geometry.left || g.top != geometry.top ||
-        g.width != geometry.width || g.height != geometry.height || last_->view_x != view_x ||
-        last_->view_y != view_y)
+        g.width != geometry.width || g.height != geometry.height || last_.view_x != view_x ||
+        last_.view_y != view_y)
         return std::nullopt;
     SDL_Surface* s = target_();
-    if (!s || s != last_->surface || s->w != last_->w || s->h != last_->h ||
-        s->pitch != last_->pitch)
+    if (!s || s != last_.surface || s->w != last_.w || s->h != last_.h ||
+        s->pitch != last_.pitch)
         return std::nullopt;
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
     auto add = [&](const rt::DrawOp& op) {
@@ -170,7 +170,7 @@ std::optional<SDL_Rect> Painter::changed_box(const rt::DrawList& list, double vi
     // Ops alike at the same place in both lists paint alike; any other op, old or new, marks
     // its box. A pixel outside every marked box is then covered by the same ops in the same
     // order as before.
-    const auto& before = last_->list.ops;
+    const auto& before = last_.list.ops;
     for (std::size_t i = 0; i < std::max(before.size(), list.ops.size()); ++i) {
         const rt::DrawOp* was = i < before.size() ? &before[i] : nullptr;
         const rt::DrawOp* now = i < list.ops.size() ? &list.ops[i] : nullptr;

@@ -53,7 +53,7 @@ public:
     // same pixels a whole paint gives.
     void paint(const rt::DrawList& list, double view_x, double view_y, const Geometry& geometry);
     // The next paint is a whole one (the output's pixels were lost or are doubted).
-    void repaint_all() { last_.reset(); }
+    void repaint_all() { last_.valid = false; }
 
 private:
     struct Texture {
@@ -141,13 +141,14 @@ private:
 
     // What the target holds: the last paint's list and where it was painted.
     struct Shown {
+        bool valid = false;
         rt::DrawList list;
         double view_x = 0, view_y = 0;
         Geometry geometry;
         SDL_Surface* surface = nullptr;
         int w = 0, h = 0, pitch = 0;
     };
-    std::optional<Shown> last_;
+    Shown last_;
 
     std::unordered_map<std::string, Texture> sprite_cache_;
     std::unordered_map<std::string, Texture> text_cache_;
