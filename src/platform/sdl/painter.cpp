@@ -155,8 +155,7 @@ std::optional<SDL_Rect> Painter::changed_box(const rt::DrawList& list, double vi
         last_.view_y != view_y)
         return std::nullopt;
     SDL_Surface* s = target_();
-    if (!s || s != last_.surface || s->w != last_.w || s->h != last_.h ||
-        s->pitch != last_.pitch)
+    if (!s || s != last_.surface || s->w != last_.w || s->h != last_.h || s->pitch != last_.pitch)
         return std::nullopt;
     int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
     auto add = [&](const rt::DrawOp& op) {
