@@ -9,7 +9,9 @@
 // is missing is said once and its fallback stands in.
 //
 // Given the surface a software renderer draws into, turned sprites are drawn there directly
-// (platform/sdl/turn.hpp) rather than through SDL's turned copy made every draw.
+// (platform/sdl/turn.hpp) rather than through SDL's turned copy made every draw, pictures at
+// their own size are blended or copied there too, and a paint repaints only the box around
+// what changed since the last one.
 #pragma once
 
 #include <SDL.h>
