@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -28,6 +30,12 @@ constexpr std::size_t text_cache_bound = 512;
 constexpr std::size_t max_raster_helpers = 7;
 constexpr Uint64 scale_settles_ms = 1000;
 constexpr std::uintmax_t disk_cache_bytes = 64ull << 20;
+
+// Where SDL is asked to draw a placed sprite.
+SDL_Rect sprite_rect(const SpritePlacement& p) {
+    return {static_cast<int>(std::lround(p.left)), static_cast<int>(std::lround(p.top)),
+            static_cast<int>(std::lround(p.width)), static_cast<int>(std::lround(p.height))};
+}
 
 Uint8 alpha_byte(double alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
@@ -87,33 +95,185 @@ void Painter::paint(const rt::DrawList& list, double view_x, double view_y,
     view_y_ = view_y;
     ++paint_count_;
 
-    // Black bars beside the view, then the view's own colour: each pixel filled once, which on
-    // a renderer without a GPU is a pass over the whole window saved every frame.
     const SDL_Rect view{geo_.left, geo_.top, geo_.width, geo_.height};
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const std::optional<SDL_Rect> part = changed_box(list, view_x, view_y, geometry);
+    if (part && (part->w <= 0 || part->h <= 0)) return;  // nothing changed
+    const SDL_Rect area = part ? *part : view;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    const int right = view.x + view.w, bottom = view.y + view.h;
-    for (const SDL_Rect& bar :
-         {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
-          SDL_Rect{0, view.y, view.x, view.h}, SDL_Rect{right, view.y, ow - right, view.h}})
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
-    SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g, background_color.b,
-                           255);
-    SDL_RenderFillRect(renderer_, &view);
-    SDL_RenderSetClipRect(renderer_, &view);
-    clip_ = view;
+    if (!part) {
+        // Black bars beside the view, then the view's own colour: each pixel filled once,
+        // which on a renderer without a GPU is a pass over the whole window saved every frame.
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        const int right = view.x + view.w, bottom = view.y + view.h;
+        for (const SDL_Rect& bar :
+             {SDL_Rect{0, 0, ow, view.y}, SDL_Rect{0, bottom, ow, oh - bottom},
+              SDL_Rect{0, view.y, view.x, view.h}, SDL_Rect{right, view.y, ow - right, view.h}})
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    }
+    // The view's colour, unless the list opens with an opaque picture over all of it (the first
+    // paint fills it always: the target is checked against it).
+    if (!target_checked_ || !opens_with_cover(list, area)) {
+        SDL_SetRenderDrawColor(renderer_, background_color.r, background_color.g,
+                               background_color.b, 255);
+        SDL_RenderFillRect(renderer_, &area);
+    }
+    SDL_RenderSetClipRect(renderer_, &area);
+    clip_ = area;
     check_target();
     prepare(list);
     for (const auto& op : list.ops) std::visit([this](const auto& o) { draw(o); }, op);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (SDL_Surface* s = target_ ? target_() : nullptr) {
+        last_.valid = true;
+        last_.list = list;  // into the last copy's room: nothing allocated once it has grown
+        last_.view_x = view_x;
+        last_.view_y = view_y;
+        last_.geometry = geometry;
+        last_.surface = s;
+        last_.w = s->w;
+        last_.h = s->h;
+        last_.pitch = s->pitch;
+    } else {
+        last_.valid = false;
+    }
 
     trim(sprite_cache_, sprite_cache_bound);
     trim(text_cache_, text_cache_bound);
     // The folder's bound is kept after the first picture, which never waits for it.
     if (paint_count_ == 2) disk_cache_.trim(disk_cache_bytes);
     if (!pending_.empty() && SDL_GetTicks64() - scale_since_ >= scale_settles_ms) store_pending();
+}
+
+std::optional<SDL_Rect> Painter::changed_box(const rt::DrawList& list, double view_x, double view_y,
+                                             const Geometry& geometry) {
+    if (!target_ || !target_checked_ || !last_.valid) return std::nullopt;
+    const Geometry& g = last_.geometry;
+    if (g.scale != geometry.scale || g.left != geometry.left || g.top != geometry.top ||
+        g.width != geometry.width || g.height != geometry.height || last_.view_x != view_x ||
+        last_.view_y != view_y)
+        return std::nullopt;
+    SDL_Surface* s = target_();
+    if (!s || s != last_.surface || s->w != last_.w || s->h != last_.h || s->pitch != last_.pitch)
+        return std::nullopt;
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    auto add = [&](const rt::DrawOp& op) {
+        if (const auto box = op_box(op)) {
+            x0 = std::min(x0, box->x);
+            y0 = std::min(y0, box->y);
+            x1 = std::max(x1, box->x + box->w);
+            y1 = std::max(y1, box->y + box->h);
+        }
+    };
+    // Ops alike at the same place in both lists paint alike; any other op, old or new, marks
+    // its box. A pixel outside every marked box is then covered by the same ops in the same
+    // order as before.
+    const auto& before = last_.list.ops;
+    for (std::size_t i = 0; i < std::max(before.size(), list.ops.size()); ++i) {
+        const rt::DrawOp* was = i < before.size() ? &before[i] : nullptr;
+        const rt::DrawOp* now = i < list.ops.size() ? &list.ops[i] : nullptr;
+        if (was && now && *was == *now) continue;
+        if (was) add(*was);
+        if (now) add(*now);
+    }
+    const SDL_Rect view{geometry.left, geometry.top, geometry.width, geometry.height};
+    SDL_Rect part{0, 0, 0, 0};
+    if (x0 < x1 && y0 < y1) {
+        const SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
+        if (!SDL_IntersectRect(&box, &view, &part)) part = {0, 0, 0, 0};
+    }
+    return part;
+}
+
+std::optional<SDL_Rect> Painter::op_box(const rt::DrawOp& op) {
+    // Bilinear edges and rounding reach a pixel or so past the exact box.
+    constexpr int margin = 2;
+    auto around = [](double l, double t, double r, double b) {
+        const int x = static_cast<int>(std::floor(l)) - margin;
+        const int y = static_cast<int>(std::floor(t)) - margin;
+        return SDL_Rect{x, y, static_cast<int>(std::ceil(r)) + margin - x,
+                        static_cast<int>(std::ceil(b)) + margin - y};
+    };
+    if (const auto* sprite = std::get_if<rt::SpriteOp>(&op)) {
+        const auto key = sprite_key(*sprite);
+        if (!key) return std::nullopt;
+        const auto place = place_sprite(*sprite, *key->info, geo_, view_x_, view_y_);
+        if (!place) return std::nullopt;
+        const SDL_Rect dst = sprite_rect(*place);
+        if (std::fmod(sprite->angle, 360.0) == 0)
+            return around(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+        const double turn = sprite->angle * std::numbers::pi / 180;
+        const double c = std::cos(turn), s = std::sin(turn);
+        const double cx = dst.x + std::lround(place->pivot_x),
+                     cy = dst.y + std::lround(place->pivot_y);
+        double l = 1e18, r = -1e18, t = 1e18, b = -1e18;
+        for (const auto& [x, y] : {std::pair{dst.x, dst.y},
+                                   {dst.x + dst.w, dst.y},
+                                   {dst.x, dst.y + dst.h},
+                                   {dst.x + dst.w, dst.y + dst.h}}) {
+            const double dx = x - cx, dy = y - cy;
+            const double tx = cx + c * dx + s * dy, ty = cy - s * dx + c * dy;
+            l = std::min(l, tx);
+            r = std::max(r, tx);
+            t = std::min(t, ty);
+            b = std::max(b, ty);
+        }
+        // Colour within a circle about the pivot turns within it: for a round picture, a
+        // much smaller box than the turned rectangle's.
+        const auto it = sprite_cache_.find(key->text);
+        if (it != sprite_cache_.end() && it->second.turned && !place->flip_x && !place->flip_y &&
+            dst.w > 0 && dst.h > 0) {
+            Texture& tex = it->second;
+            const double kx = static_cast<double>(tex.turned->width) / dst.w;
+            const double ky = static_cast<double>(tex.turned->height) / dst.h;
+            const double at_x = (cx - dst.x) * kx, at_y = (cy - dst.y) * ky;
+            if (tex.reach_x != at_x || tex.reach_y != at_y) {
+                tex.reach = tex.turned->reach(at_x, at_y);
+                tex.reach_x = at_x;
+                tex.reach_y = at_y;
+            }
+            const double far = tex.reach / std::min(kx, ky) + 1;
+            l = std::max(l, cx - far);
+            r = std::min(r, cx + far);
+            t = std::max(t, cy - far);
+            b = std::min(b, cy + far);
+            if (l >= r || t >= b) return std::nullopt;
+        }
+        return around(l, t, r, b);
+    }
+    if (const auto* text = std::get_if<rt::TextOp>(&op)) {
+        if (text->text.empty() || !text->font || text->alpha <= 0) return std::nullopt;
+        const int size = std::max(1, static_cast<int>(std::lround(text->font->size * geo_.scale)));
+        const Texture& t = text_texture(*text->font, size, text->text);
+        const double l = std::lround(px(text->x) - t.w / 2.0),
+                     top = std::lround(py(text->y) - t.h / 2.0);
+        return around(l, top, l + t.w, top + t.h);
+    }
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (const auto* rect = std::get_if<rt::RectOp>(&op)) {
+        if (rect->alpha <= 0) return std::nullopt;
+        x1 = rect->x1, y1 = rect->y1, x2 = rect->x2, y2 = rect->y2;
+    } else if (const auto* bar = std::get_if<rt::BarOp>(&op)) {
+        if (bar->alpha <= 0) return std::nullopt;
+        x1 = bar->x1, y1 = bar->y1, x2 = bar->x2, y2 = bar->y2;
+    }
+    return around(px(std::min(x1, x2)), py(std::min(y1, y2)), px(std::max(x1, x2)),
+                  py(std::max(y1, y2)));
+}
+
+bool Painter::opens_with_cover(const rt::DrawList& list, const SDL_Rect& view) const {
+    const auto* op = list.ops.empty() ? nullptr : std::get_if<rt::SpriteOp>(&list.ops.front());
+    if (!op || op->alpha < 1 || std::fmod(op->angle, 360.0) != 0) return false;
+    const auto key = sprite_key(*op);
+    if (!key) return false;
+    const auto it = sprite_cache_.find(key->text);
+    if (it == sprite_cache_.end() || !it->second.texture || !it->second.opaque) return false;
+    const auto place = place_sprite(*op, *key->info, geo_, view_x_, view_y_);
+    if (!place) return false;
+    const SDL_Rect dst = sprite_rect(*place);
+    return dst.x <= view.x && dst.y <= view.y && dst.x + dst.w >= view.x + view.w &&
+           dst.y + dst.h >= view.y + view.h;
 }
 
 void Painter::store_pending() {
@@ -279,7 +439,9 @@ Painter::Texture Painter::texture_of(const std::string& path, Raster raster) {
                        t.opaque ? opaque_format_ : Uint32{SDL_PIXELFORMAT_ARGB8888});
     t.w = image.width;
     t.h = image.height;
-    if (!t.opaque && target_format_ != SDL_PIXELFORMAT_UNKNOWN) {
+    // Opaque ones too: copied into the target here, they stay in the cache for what is drawn
+    // over them, where SDL's copy streams past it.
+    if (target_format_ != SDL_PIXELFORMAT_UNKNOWN) {
         auto source = std::make_shared<TurnSource>();
         if (source->make(image.pixels.data(), image.width, image.height, target_format_))
             t.turned = std::move(source);
@@ -344,9 +506,7 @@ void Painter::draw(const rt::SpriteOp& op) {
     if (!t.texture || !place) return;
 
     // SDL flips inside the rectangle, then turns it about `center`.
-    const SDL_Rect dst{
-        static_cast<int>(std::lround(place->left)), static_cast<int>(std::lround(place->top)),
-        static_cast<int>(std::lround(place->width)), static_cast<int>(std::lround(place->height))};
+    const SDL_Rect dst = sprite_rect(*place);
     const SDL_Point center{static_cast<int>(std::lround(place->pivot_x)),
                            static_cast<int>(std::lround(place->pivot_y))};
     const auto flip = static_cast<SDL_RendererFlip>((place->flip_x ? SDL_FLIP_HORIZONTAL : 0) |
@@ -361,8 +521,11 @@ void Painter::draw(const rt::SpriteOp& op) {
             }
         }
     }
-    // A picture that blends, drawn at its own size unturned and unflipped.
-    if (!turned && flip == SDL_FLIP_NONE && t.turned && dst.w == t.w && dst.h == t.h) {
+    // A picture drawn at its own size unturned and unflipped: one that blends, or an opaque
+    // one drawn plain.
+    const bool plain = op.alpha >= 1 && op.tint == rt::white;
+    if (!turned && flip == SDL_FLIP_NONE && t.turned && dst.w == t.w && dst.h == t.h &&
+        (!t.opaque || plain)) {
         if (SDL_Surface* target = turn_target();
             target && target->format->format == t.turned->format) {
             blend_into(target, clip_, *t.turned, dst.x, dst.y,

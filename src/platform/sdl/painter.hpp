@@ -9,7 +9,9 @@
 // is missing is said once and its fallback stands in.
 //
 // Given the surface a software renderer draws into, turned sprites are drawn there directly
-// (platform/sdl/turn.hpp) rather than through SDL's turned copy made every draw.
+// (platform/sdl/turn.hpp) rather than through SDL's turned copy made every draw, pictures at
+// their own size are blended or copied there too, and a paint repaints only the box around
+// what changed since the last one.
 #pragma once
 
 #include <SDL.h>
@@ -46,9 +48,14 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    // Paints the whole output: black bars, the background colour over the view, then the list.
+    // Paints the output: black bars, the background colour over the view, then the list.
     // Changing the scale drops every cached texture, so all is rasterised anew at the new size.
+    // Drawing into a target surface, which keeps its pixels, a paint like the last but for
+    // some ops repaints only the box around what changed (every op clipped to it), with the
+    // same pixels a whole paint gives.
     void paint(const rt::DrawList& list, double view_x, double view_y, const Geometry& geometry);
+    // The next paint is a whole one (the output's pixels were lost or are doubted).
+    void repaint_all() { last_.valid = false; }
 
 private:
     struct Texture {
@@ -59,6 +66,8 @@ private:
         // For drawing straight into `target`: made with the texture when it blends, else when
         // first drawn turned.
         std::shared_ptr<const TurnSource> turned;
+        // turned->reach(reach_x, reach_y), kept: a sprite turns about the same point each time.
+        double reach_x = -1, reach_y = -1, reach = 0;
     };
 
     void draw(const rt::SpriteOp& op);
@@ -84,6 +93,14 @@ private:
         int w = 0, h = 0;  // the size asked for: the cache's key
     };
     void store_pending();
+    // The output pixels an op may touch, none for an op that draws nothing; the same sprites
+    // and texts as draw() uses.
+    std::optional<SDL_Rect> op_box(const rt::DrawOp& op);
+    // The box to repaint when `list` follows the last paint; none when all must be painted.
+    std::optional<SDL_Rect> changed_box(const rt::DrawList& list, double view_x, double view_y,
+                                        const Geometry& geometry);
+    // Whether the list's first op is an opaque picture, already in memory, covering `view`.
+    bool opens_with_cover(const rt::DrawList& list, const SDL_Rect& view) const;
 
     std::optional<SpriteKey> sprite_key(const rt::SpriteOp& op) const;  // none: nothing to draw
     std::string sprite_path(const SpriteKey& k) const;
@@ -123,6 +140,17 @@ private:
     double cached_scale_ = 0;
     double view_x_ = 0, view_y_ = 0;
     unsigned long paint_count_ = 0;
+
+    // What the target holds: the last paint's list and where it was painted.
+    struct Shown {
+        bool valid = false;
+        rt::DrawList list;
+        double view_x = 0, view_y = 0;
+        Geometry geometry;
+        SDL_Surface* surface = nullptr;
+        int w = 0, h = 0, pitch = 0;
+    };
+    Shown last_;
 
     std::unordered_map<std::string, Texture> sprite_cache_;
     std::unordered_map<std::string, Texture> text_cache_;

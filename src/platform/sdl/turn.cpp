@@ -39,19 +39,20 @@ std::uint64_t pair_at(const std::uint32_t* p) {
 }
 
 // Texel pairs `upper` over `lower` mixed by fx, fy (out of 256), byte by byte in 16-bit lanes:
-// the low half of the result. Sums stay within 255 * 256.
+// the low half of the result. Each mix a * (256 - f) + b * f is taken as a * 256 + (b - a) * f,
+// which is the same modulo 2^16, and the sum never passes 255 * 256: one multiply a step.
 __m128i bilinear(std::uint64_t upper, std::uint64_t lower, int fx, int fy) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(upper)), zero);
     const __m128i bottom =
         _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(lower)), zero);
-    const __m128i down = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
-                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fy)))),
-        8);
-    const auto l = static_cast<short>(256 - fx), r = static_cast<short>(fx);
-    const __m128i across = _mm_mullo_epi16(down, _mm_set_epi16(r, r, r, r, l, l, l, l));
-    return _mm_srli_epi16(_mm_add_epi16(across, _mm_srli_si128(across, 8)), 8);
+    auto mix = [](__m128i a, __m128i b, int f) {
+        const __m128i step =
+            _mm_mullo_epi16(_mm_sub_epi16(b, a), _mm_set1_epi16(static_cast<short>(f)));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), step), 8);
+    };
+    const __m128i down = mix(top, bottom, fy);
+    return mix(down, _mm_srli_si128(down, 8), fx);
 }
 
 // The X values, as a closed range, for which f0 + X * df lies within [lo, hi].
@@ -92,12 +93,14 @@ bool TurnSource::make(const std::uint32_t* argb, int w, int h, Uint32 target_for
     height = h;
     const auto pw = static_cast<std::size_t>(w) + 2;
     pixels.assign(pw * (static_cast<std::size_t>(h) + 2), 0);
+    opaque = true;
     for (int y = 0; y < h; ++y) {
         std::uint32_t* out = pixels.data() + (static_cast<std::size_t>(y) + 1) * pw + 1;
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
                                          static_cast<std::size_t>(x)];
             const std::uint32_t a = p >> 24;
+            opaque = opaque && a == 255;
             auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
             out[x] = pre((p >> 16) & 0xff) << rs | pre((p >> 8) & 0xff) << gs |
                      pre(p & 0xff) << bs | a << as;
@@ -117,6 +120,22 @@ bool TurnSource::make(const std::uint32_t* argb, int w, int h, Uint32 target_for
             filled[y * sw + x] +=
                 filled[(y - 1) * sw + x] + filled[y * sw + x - 1] - filled[(y - 1) * sw + x - 1];
     return true;
+}
+
+double TurnSource::reach(double x, double y) const {
+    const auto sw = static_cast<std::size_t>(blocks_w) + 1;
+    double far = 0;
+    for (int by = 0; by < blocks_h; ++by)
+        for (int bx = 0; bx < blocks_w; ++bx) {
+            const std::size_t at = static_cast<std::size_t>(by) * sw + static_cast<std::size_t>(bx);
+            if (filled[at + sw + 1] - filled[at + 1] - filled[at + sw] + filled[at] == 0) continue;
+            // The block's corners, less the border of one texel.
+            const double l = bx * block - 1.0, t = by * block - 1.0;
+            const double dx = std::max(std::abs(l - x), std::abs(l + block - x));
+            const double dy = std::max(std::abs(t - y), std::abs(t + block - y));
+            far = std::max(far, dx * dx + dy * dy);
+        }
+    return std::sqrt(far);
 }
 
 void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source,
@@ -192,19 +211,15 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
     const __m128i factors = _mm_set_epi16(0, 0, 0, 0, factor[3], factor[2], factor[1], factor[0]);
     constexpr double one = 4294967296.0;  // 32.32 fixed point
 
-    // out = m + out * (255 - alpha) / 255, m premultiplied in 16-bit lanes.
+    // out = m + out * (255 - alpha) / 255, m premultiplied in 16-bit lanes. Without a branch
+    // on alpha: at 255 the factor is 0, at 0 it is 256, so both ends come out exact, and an
+    // edge's mix of clear, partial and opaque samples costs no mispredicted jumps.
     auto blend = [&](std::uint32_t& out, __m128i m) {
         if (modulated) m = _mm_srli_epi16(_mm_mullo_epi16(m, factors), 8);
-        const std::uint32_t px = narrow(m);
-        const std::uint32_t a = (px >> as) & 0xff;
-        if (a == 255) {
-            out = px;
-        } else if (a != 0) {
-            const auto keep = static_cast<short>(256 - a - (a >> 7));
-            const __m128i under =
-                _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
-            out = narrow(_mm_add_epi16(m, under));
-        }
+        const std::uint32_t a = (narrow(m) >> as) & 0xff;
+        const auto keep = static_cast<short>(256 - a - (a >> 7));
+        const __m128i under = _mm_srli_epi16(_mm_mullo_epi16(widen(out), _mm_set1_epi16(keep)), 8);
+        out = narrow(_mm_add_epi16(m, under));
     };
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
@@ -257,6 +272,24 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                             block_of(u_max + 1, source.width + 1),
                             block_of(v_max + 1, source.height + 1)))
                 continue;
+            // Between frames the picture leaves the cache, and a turned walk through it is one
+            // the processor cannot foresee: the next tile's texels are asked for now, to arrive
+            // while this one is drawn.
+            {
+                const double shift_u = tile * dux, shift_v = tile * dvx;
+                const int ua0 = std::clamp(static_cast<int>(u_min + shift_u), 0, source.width + 1);
+                const int ua1 =
+                    std::clamp(static_cast<int>(u_max + shift_u) + 1, 0, source.width + 1);
+                const int va0 = std::clamp(static_cast<int>(v_min + shift_v), 0, source.height + 1);
+                const int va1 =
+                    std::clamp(static_cast<int>(v_max + shift_v) + 1, 0, source.height + 1);
+                for (int tv = va0; tv <= va1; ++tv) {
+                    const std::uint32_t* line = texels + tv * pw;
+                    for (int tu = ua0; tu <= ua1 + 15; tu += 16)
+                        _mm_prefetch(reinterpret_cast<const char*>(line + std::min(tu, ua1)),
+                                     _MM_HINT_T0);
+                }
+            }
             for (int r = 0; r < rows; ++r) {
                 const int xa = std::max(tx, span_from[r]), xb = std::min(tx1, span_to[r]);
                 if (xa > xb) continue;
@@ -305,6 +338,15 @@ void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sou
 
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
     if (SDL_MUSTLOCK(target) && !locked) return;
+    if (source.opaque) {
+        for (int ty = y0; ty < y1; ++ty)
+            std::memcpy(static_cast<Uint8*>(target->pixels) +
+                            static_cast<std::ptrdiff_t>(ty) * target->pitch + x0 * 4,
+                        source.pixels.data() + (ty - y + 1) * pw + (x0 - x + 1),
+                        static_cast<std::size_t>(x1 - x0) * 4);
+        if (locked) SDL_UnlockSurface(target);
+        return;
+    }
     for (int ty = y0; ty < y1; ++ty) {
         const std::uint32_t* from = source.pixels.data() + (ty - y + 1) * pw + (x0 - x + 1);
         auto* to =
@@ -352,6 +394,7 @@ void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sou
 
 bool can_turn_into(const SDL_PixelFormat&) { return false; }
 bool TurnSource::make(const std::uint32_t*, int, int, Uint32) { return false; }
+double TurnSource::reach(double, double) const { return 1e18; }
 void turn_into(SDL_Surface*, const SDL_Rect&, const TurnSource&, const SDL_Rect&, double, SDL_Point,
                SDL_RendererFlip, SDL_Color) {}
 void blend_into(SDL_Surface*, const SDL_Rect&, const TurnSource&, int, int, SDL_Color) {}

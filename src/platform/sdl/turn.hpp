@@ -20,6 +20,7 @@ struct TurnSource {
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
     int width = 0, height = 0;  // the picture's; `pixels` has a clear border of one more
     std::vector<std::uint32_t> pixels;
+    bool opaque = false;  // every pixel of the picture fully covered
     // Counts of texel blocks (block x block, over the bordered pixels) holding any colour,
     // summed from the top left: (blocks_w + 1) x (blocks_h + 1).
     static constexpr int block = 4;
@@ -28,6 +29,9 @@ struct TurnSource {
 
     // From straight-alpha ARGB rows; false when `format` is not 32-bit with 8-bit channels.
     bool make(const std::uint32_t* argb, int w, int h, Uint32 format);
+    // How far from the point (x, y) of the picture (its pixels) any colour lies, at most; a
+    // little more, as blocks of texels are measured.
+    double reach(double x, double y) const;
 };
 
 // Whether turn_into can draw into surfaces of this format.
@@ -41,7 +45,8 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
                SDL_Color modulation);
 
 // Draws `source` unturned and unstretched with its top-left corner at (x, y), as turn_into would:
-// four pixels at a time, clear and opaque runs copied or passed over.
+// four pixels at a time, clear and opaque runs copied or passed over; an opaque picture drawn
+// plain is copied row by row.
 void blend_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& source, int x, int y,
                 SDL_Color modulation);
 

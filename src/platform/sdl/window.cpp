@@ -528,6 +528,7 @@ bool Window::present(const rt::DrawList& list, double view_x, double view_y) {
     if (m.hidden) return false;
     if (!m.must_redraw && view_x == m.shown_x && view_y == m.shown_y && list.ops == m.shown.ops)
         return false;
+    if (m.must_redraw) m.painter->repaint_all();
     m.painter->paint(list, view_x, view_y, m.geometry());
     SDL_RenderPresent(m.renderer);
     if (!m.icon_svg.empty()) {
