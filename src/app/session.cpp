@@ -144,17 +144,20 @@ void Session::write_trace() {
     // A save that failed is told once, outside the game, which goes on as if nothing happened.
     // A save file that cannot be read is told once for the whole game: every save then fails
     // for that one reason, which the trace keeps.
-    const std::string save_file = (std::filesystem::path(save_dir_) / save_file_name).string();
+    // Named only when something is told: this runs every frame.
+    const auto save_file = [this] {
+        return (std::filesystem::path(save_dir_) / save_file_name).string();
+    };
     const std::string unreadable = game_->ini().read_error();
     if (!unreadable.empty() && !told_unreadable_save_) {
         told_unreadable_save_ = true;
-        std::cerr << error_line("cannot read '" + save_file + "': " + unreadable +
+        std::cerr << error_line("cannot read '" + save_file() + "': " + unreadable +
                                 "; the game goes on without it and leaves it as it is");
     }
     for (const rt::Event& e : events()) {
         const rt::Value* ok = e.arg("ok");
         if (e.type == "save" && ok && *ok == rt::Value(false) && unreadable.empty())
-            std::cerr << error_line("cannot save '" + save_file + "': " + e.str("error"));
+            std::cerr << error_line("cannot save '" + save_file() + "': " + e.str("error"));
     }
     if (!trace_) return;
     // Each line is flushed, so a full device shows at the first line it refuses: stop there,

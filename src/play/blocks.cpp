@@ -132,12 +132,14 @@ void ValueBlock::drag() {
     const auto& in = w.input();
     const double px = w.pointer_x(), py = w.pointer_y();
     const bool unlocked = state().bloqueo == 1;
-    const bool may_drag = kind_row().draggable;
+    // The kind's row is looked up only when a press or a hold could use it: every block
+    // drags every frame.
+    const auto may_drag = [this] { return kind_row().draggable; };
 
     spr_index = 0;
-    if (in.pressed && contains(px, py) && unlocked && may_drag) variable_seleccion = 1;
+    if (in.pressed && contains(px, py) && unlocked && may_drag()) variable_seleccion = 1;
 
-    if (in.held && variable_seleccion == 1 && unlocked && may_drag) {
+    if (in.held && variable_seleccion == 1 && unlocked && may_drag()) {
         alpha = 0.5;
         if (contains(px, py)) spr_index = 1;
         // Each push on its own, so a diagonal pull can apply two in one frame.
