@@ -115,26 +115,54 @@
   // --- sprites: every frame's SVG on a few sheets, rasterised once per drawn size -----------
   // The pack (assets/sprites.json, written by the build) holds the manifest, which the wasm
   // reads, the sheets and each frame's sheet and place under "name_frame". Each sheet is read
-  // on its own, so no one task holds the page for long.
+  // on its own, so no one task holds the page for long, and only when wanted: the first, which
+  // holds what the title draws, before the first picture; the others once it is shown, or
+  // sooner for a sprite on one of them. A sheet that cannot be read leaves its sprites blank.
   // A frame's latest raster at any size stands in for one at a new size until that one comes.
-  const sprites = { sheets: [], frames: {}, rasters: new Map(), standIns: new Map(), told: new Set() };
+  const sprites = { sheets: [], svgs: [], reads: [], frames: {}, rasters: new Map(), standIns: new Map(), told: new Set() };
 
-  async function loadSprites(pack) {
-    sprites.frames = pack.frames;
-    sprites.sheets = await Promise.all(pack.sheets.map(async (svg, i) => {
+  // Sheet i's picture once read (null if it cannot be read); asking starts its reading.
+  function readSheet(i) {
+    if (!sprites.reads[i]) {
       const img = new Image();
-      const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
+      const url = URL.createObjectURL(new Blob([sprites.svgs[i]], { type: 'image/svg+xml' }));
+      sprites.svgs[i] = null;
       img.src = url;
-      try {
-        await img.decode();
-        return img;
-      } catch (e) {
+      sprites.reads[i] = img.decode().then(() => img, () => {
         console.error('sumfall: sprite sheet ' + i + ' cannot be read; its sprites are left out of the picture');
         return null;
-      } finally {
+      }).then((sheet) => {
         URL.revokeObjectURL(url);
-      }
-    }));
+        sprites.sheets[i] = sheet;
+        return sheet;
+      });
+    }
+    return sprites.reads[i];
+  }
+
+  // The other sheets, one after another, once the first picture is up.
+  async function readOtherSheets() {
+    for (let i = 1; i < sprites.sheets.length; ++i) await readSheet(i);
+  }
+
+  // Until a sheet is read, its place holds true: its frames are known, their picture to come.
+  function loadSprites(pack) {
+    sprites.frames = pack.frames;
+    sprites.svgs = pack.sheets;
+    sprites.sheets = pack.sheets.map(() => true);
+    return pack.sheets.length ? readSheet(0) : Promise.resolve(null);
+  }
+
+  // The first picture's stand-in for a frame, drawn at once at half the size on each side (a
+  // quarter of the pixels): the loading screen goes sooner, and the sharp raster, made in its
+  // own task, takes its place a few frames later. Only for a sheet already read, untinted.
+  function quickStandIn(key, tint, sheet, place, rw, rh) {
+    const standInKey = key + '*' + tint;
+    if (!(sheet instanceof Image) || tint !== 0xffffff || sprites.standIns.has(standInKey)) return;
+    const w = Math.max(1, Math.round(rw / 2)), h = Math.max(1, Math.round(rh / 2));
+    const [c, done] = rasterSurface(w, h, false);
+    c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, w, h);
+    sprites.standIns.set(standInKey, { image: done(), ready: Promise.resolve(), stoodIn: false });
   }
 
   // A surface to draw a raster on, and what turns it into the picture kept: an ImageBitmap
@@ -180,10 +208,11 @@
       return null;
     }
     raster = { image: null, ready: null, stoodIn: false };
-    raster.ready = new Promise((resolve) => {
+    if (!picture.seen) quickStandIn(key, tint, sprites.sheets[place[0]], place, rw, rh);
+    raster.ready = readSheet(place[0]).then((sheet) => new Promise((resolve) => {
       rasterQueue.push(() => {
         const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
-        c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, rw, rh);
+        if (sheet) c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, rw, rh);
         if (tint !== 0xffffff) {
           const pixels = c.getImageData(0, 0, rw, rh);
           const d = pixels.data;
@@ -205,7 +234,7 @@
         resolve();
       });
       if (rasterQueue.length === 1) rasterTasks.port2.postMessage(0);
-    });
+    }));
     // A sprite that grows or shrinks makes a raster a step: the bound drops the oldest.
     if (sprites.rasters.size >= 1024) sprites.rasters.delete(sprites.rasters.keys().next().value);
     sprites.rasters.set(rasterKey, raster);
@@ -705,6 +734,7 @@
     const loading = document.getElementById('loading');
     if (loading) loading.remove();
     if (testHooks) window.sumfallTest = testHooks;
+    readOtherSheets();
   }
 
   function seed() {
@@ -764,33 +794,44 @@
     const loadingScreen = document.getElementById('loading');
     loadingScreen.lang = chosen.tag;
     loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
-    // The files are asked for at once and the save's lock meanwhile: the wasm compiles while
-    // the sprites are read.
+    // The files are asked for at once and the save's lock meanwhile: the wasm compiles as it
+    // comes, and the title's sprites are read, while sumfall.js sets itself up.
     const fonts = loadFonts();
-    const files = Promise.all([
-      createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }).then((m) => {
-        loaded();
-        return m;
-      }),
-      // Every sprite before the first frame, so no picture shows with holes in it.
-      fetch('assets/sprites.json').then((r) => {
-        if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
-        return r.json();
-      }).then((p) => loadSprites(p).then(() => {
-        loaded();
-        return p;
-      })),
-    ]);
+    const wasm = fetch('sumfall.wasm', { credentials: 'same-origin' }).then((r) => {
+      if (!r.ok) throw new Error('sumfall.wasm: ' + r.status);
+      // A host that gives it another type cannot have it compiled as it comes: whole, then.
+      const streams = WebAssembly.compileStreaming && /^application\/wasm\b/i.test(r.headers.get('Content-Type') || '');
+      return streams ? WebAssembly.compileStreaming(r) : r.arrayBuffer().then((b) => WebAssembly.compile(b));
+    });
+    const titleSprites = fetch('assets/sprites.json').then((r) => {
+      if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
+      return r.json();
+    }).then((p) => loadSprites(p).then(() => {
+      loaded();
+      return p;
+    }));
+    let instantiated = null;  // sumfall.js asks for the instance as it starts
+    const module = createSumfall({
+      host, noInitialRun: true, print: console.log, printErr: console.error,
+      instantiateWasm(imports, receive) {
+        instantiated = wasm.then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)));
+        return {};
+      },
+    }).then((m) => {
+      loaded();
+      return m;
+    });
+    const files = Promise.all([module, titleSprites, instantiated]);
     files.catch(() => {});  // told below, once the lock is had
     if (!(await holdTheSave())) {
       say('already_open', 'try_again');
       return;
     }
-    const [module, pack] = await files;
+    const [, pack] = await files;
     // The faces are waited for a while, so the first frame's texts are the right ones; a slow
     // one does not hold the game back.
     await Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))]);
-    game = module;
+    game = await module;
     const manifest = pack.manifest;
     const text = game.lengthBytesUTF8(manifest) + 1;
     const ptr = game._malloc(text);
