@@ -141,8 +141,14 @@
   }
 
   // The other sheets, one after another, once the first picture is up.
-  async function readOtherSheets() {
-    for (let i = 1; i < sprites.sheets.length; ++i) await readSheet(i);
+  let otherSheets = null;
+  function readOtherSheets() {
+    if (!otherSheets) {
+      otherSheets = (async () => {
+        for (let i = 1; i < sprites.sheets.length; ++i) await readSheet(i);
+      })();
+    }
+    return otherSheets;
   }
 
   // Until a sheet is read, its place holds true: its frames are known, their picture to come.
@@ -883,8 +889,14 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  // The offline copy is made once the game runs, from what the page has fetched by then.
-  function keepOfflineCopy() {
+  // The offline copy is made a second after the game runs and the page has done its loading
+  // (its sprite sheets read, the page loaded), from what the browser has fetched by then: a
+  // worker that came sooner would fetch again what the browser is still fetching, such as the
+  // icon for the tab, which it asks for in its own time.
+  async function keepOfflineCopy() {
+    await readOtherSheets();
+    if (document.readyState !== 'complete') await new Promise((r) => window.addEventListener('load', r, { once: true }));
+    await new Promise((r) => setTimeout(r, 1000));
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sumfall: no offline copy: ' + e));
     }
