@@ -837,6 +837,7 @@
     // The faces are waited for a while, so the first frame's texts are the right ones; a slow
     // one does not hold the game back.
     await Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))]);
+    performance.mark('sumfall-files');  // marks of the start-up for tests/web/figures.js
     game = await module;
     const manifest = pack.manifest;
     const text = game.lengthBytesUTF8(manifest) + 1;
@@ -844,6 +845,7 @@
     game.stringToUTF8(manifest, ptr, text);
     page = game._page_start(ptr, seed(), testMode ? 1 : 0);
     game._free(ptr);
+    performance.mark('sumfall-game-started');
     if (!page) throw new Error('the game could not start (the console says why)');
     resize();
     listen();
