@@ -882,7 +882,9 @@
         },
       };
     }
-    run();
+    // The first frame at once rather than at the display's next one: its picture is awaited.
+    if (document.hidden) run();
+    else frame(performance.now());
   }
 
   // Zoom stays off over the whole page, the loading screen and the messages too: Safari's
