@@ -140,15 +140,13 @@
     return sprites.reads[i];
   }
 
-  // The other sheets, one after another, once the first picture is up.
-  let otherSheets = null;
-  function readOtherSheets() {
-    if (!otherSheets) {
-      otherSheets = (async () => {
-        for (let i = 1; i < sprites.sheets.length; ++i) await readSheet(i);
-      })();
-    }
-    return otherSheets;
+  // The other sheets, one after another, once the first picture and its sharp rasters are up;
+  // `otherSheets` tells when they are all read.
+  let otherSheetsRead = null;
+  const otherSheets = new Promise((resolve) => { otherSheetsRead = resolve; });
+  async function readOtherSheets() {
+    for (let i = 1; i < sprites.sheets.length; ++i) await readSheet(i);
+    otherSheetsRead();
   }
 
   // Until a sheet is read, its place holds true: its frames are known, their picture to come.
@@ -740,7 +738,8 @@
     const loading = document.getElementById('loading');
     if (loading) loading.remove();
     if (testHooks) window.sumfallTest = testHooks;
-    readOtherSheets();
+    // The sharp rasters of the title first, then the other sheets.
+    Promise.all([...sprites.rasters.values()].map((r) => r.ready)).then(readOtherSheets);
   }
 
   function seed() {
@@ -898,7 +897,7 @@
   // worker that came sooner would fetch again what the browser is still fetching, such as the
   // icon for the tab, which it asks for in its own time.
   async function keepOfflineCopy() {
-    await readOtherSheets();
+    if (page) await otherSheets;
     if (document.readyState !== 'complete') await new Promise((r) => window.addEventListener('load', r, { once: true }));
     await new Promise((r) => setTimeout(r, 1000));
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
