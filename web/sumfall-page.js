@@ -125,14 +125,13 @@
   function readSheet(i) {
     if (!sprites.reads[i]) {
       const img = new Image();
-      const url = URL.createObjectURL(new Blob([sprites.svgs[i]], { type: 'image/svg+xml' }));
+      // A data: address, not a blob: one: the page reads it without a round trip to the browser.
+      img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(sprites.svgs[i]);
       sprites.svgs[i] = null;
-      img.src = url;
       sprites.reads[i] = img.decode().then(() => img, () => {
         console.error('sumfall: sprite sheet ' + i + ' cannot be read; its sprites are left out of the picture');
         return null;
       }).then((sheet) => {
-        URL.revokeObjectURL(url);
         sprites.sheets[i] = sheet;
         return sheet;
       });
