@@ -800,6 +800,7 @@
     loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
     // The files are asked for at once and the save's lock meanwhile: the wasm compiles as it
     // comes, and the title's sprites are read, while sumfall.js sets itself up.
+    const held = holdTheSave();
     const fonts = loadFonts();
     const wasm = fetch('sumfall.wasm', { credentials: 'same-origin' }).then((r) => {
       if (!r.ok) throw new Error('sumfall.wasm: ' + r.status);
@@ -827,7 +828,7 @@
     });
     const files = Promise.all([module, titleSprites, instantiated]);
     files.catch(() => {});  // told below, once the lock is had
-    if (!(await holdTheSave())) {
+    if (!(await held)) {
       say('already_open', 'try_again');
       return;
     }
