@@ -808,13 +808,12 @@
       const streams = WebAssembly.compileStreaming && /^application\/wasm\b/i.test(r.headers.get('Content-Type') || '');
       return streams ? WebAssembly.compileStreaming(r) : r.arrayBuffer().then((b) => WebAssembly.compile(b));
     });
-    const titleSprites = fetch('assets/sprites.json').then((r) => {
+    const packed = fetch('assets/sprites.json').then((r) => {
       if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
       return r.json();
-    }).then((p) => loadSprites(p).then(() => {
-      loaded();
-      return p;
-    }));
+    });
+    const titleSprites = packed.then((p) => loadSprites(p)).then(loaded);
+    titleSprites.catch(() => {});  // told through packed
     let instantiated = null;  // sumfall.js asks for the instance as it starts
     const module = createSumfall({
       host, noInitialRun: true, print: console.log, printErr: console.error,
@@ -826,16 +825,14 @@
       loaded();
       return m;
     });
-    const files = Promise.all([module, titleSprites, instantiated]);
+    const files = Promise.all([module, packed, instantiated]);
     files.catch(() => {});  // told below, once the lock is had
     if (!(await held)) {
       say('already_open', 'try_again');
       return;
     }
+    // The game starts while the title's sheet is read; its first frame waits for that sheet.
     const [, pack] = await files;
-    // The faces are waited for a while, so the first frame's texts are the right ones; a slow
-    // one does not hold the game back.
-    await Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))]);
     performance.mark('sumfall-files');  // marks of the start-up for tests/web/figures.js
     game = await module;
     const manifest = pack.manifest;
@@ -881,6 +878,10 @@
         },
       };
     }
+    // The faces are waited for a while, so the first frame's texts are the right ones; a slow
+    // one does not hold the game back.
+    await Promise.all([titleSprites, Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))])]);
+    performance.mark('sumfall-title-in-hand');
     // The first frame at once rather than at the display's next one: its picture is awaited.
     if (document.hidden) run();
     else frame(performance.now());

@@ -57,7 +57,8 @@ async function firstVisit(browser, server) {
 
 // Milliseconds from navigation start to the page's first painted frame; for the empty page,
 // to its first paint. `steps` takes the game's way there: its files' arrival, the start-up's
-// marks (every file the game waits for in hand, the game started) and its first frame.
+// marks (the files the game needs in hand, the game started, the title's sprites and faces in)
+// and its first frame.
 async function firstFrame(browser, url, empty, steps) {
   const context = await browser.createBrowserContext();  // no service worker, no cache
   const page = await context.newPage();
@@ -73,7 +74,8 @@ async function firstFrame(browser, url, empty, steps) {
       const came = (file) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(file)).responseEnd;
       return {
         script: came('/sumfall-page.js'), wasm: came('/sumfall.wasm'), sprites: came('/assets/sprites.json'),
-        files: at('sumfall-files'), started: at('sumfall-game-started'), frame: at('sumfall-first-frame'),
+        files: at('sumfall-files'), started: at('sumfall-game-started'), title: at('sumfall-title-in-hand'),
+        frame: at('sumfall-first-frame'),
       };
     });
     for (const [name, value] of Object.entries(marks)) (steps[name] = steps[name] || []).push(value);
@@ -121,9 +123,9 @@ const ms = (x) => (x * 1000).toFixed(0);
       `${(median(game) / median(blank)).toFixed(1)}x (medians of 5)`);
     const step = (name) => median(steps[name]).toFixed(0);
     console.log(`  on the way (medians, ms from navigation): sumfall-page.js came ${step('script')}, ` +
-      `sumfall.wasm ${step('wasm')}, sprites.json ${step('sprites')}; the wasm compiled, the title's sheet ` +
-      `read, the faces and the save's lock had ${step('files')}; the game started ${step('started')}; ` +
-      `its first frame painted ${step('frame')}`);
+      `sumfall.wasm ${step('wasm')}, sprites.json ${step('sprites')}; the wasm compiled, the pack read and ` +
+      `the save's lock had ${step('files')}; the game started ${step('started')}; the title's sheet and the ` +
+      `faces in ${step('title')}; its first frame painted ${step('frame')}`);
 
     const idle = await browser.newPage();
     await idle.goto(floor.url + 'loop.html');
