@@ -156,16 +156,27 @@
     return pack.sheets.length ? readSheet(0) : Promise.resolve(null);
   }
 
-  // The first picture's stand-in for a frame, drawn at once at half the size on each side (a
-  // quarter of the pixels): the loading screen goes sooner, and the sharp raster, made in its
-  // own task, takes its place a few frames later. Only for a sheet already read, untinted.
-  function quickStandIn(key, tint, sheet, place, rw, rh) {
-    const standInKey = key + '*' + tint;
-    if (!(sheet instanceof Image) || tint !== 0xffffff || sprites.standIns.has(standInKey)) return;
-    const w = Math.max(1, Math.round(rw / 2)), h = Math.max(1, Math.round(rh / 2));
-    const [c, done] = rasterSurface(w, h, false);
-    c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, w, h);
-    sprites.standIns.set(standInKey, { image: done(), ready: Promise.resolve(), stoodIn: false });
+  // The first picture's stand-ins: every frame of the title's sheet, untinted, drawn before
+  // the first frame at half the size the canvas's scale of the game's 480x800 view gives it (a
+  // quarter of the pixels), in tasks of a few milliseconds each. The loading screen goes
+  // sooner, and each sharp raster, made in its own task, takes its stand-in's place a few
+  // frames later.
+  async function titleStandIns() {
+    const sheet = sprites.sheets[0];
+    if (!(sheet instanceof Image)) return;  // its sprites are left out of the picture
+    const scale = Math.min(canvas.width / 480, canvas.height / 800) / 2;
+    let until = performance.now() + 8;
+    for (const [key, place] of Object.entries(sprites.frames)) {
+      if (place[0] !== 0) continue;
+      if (performance.now() > until) {
+        await new Promise((r) => setTimeout(r, 0));
+        until = performance.now() + 8;
+      }
+      const w = Math.max(1, Math.round(place[3] * scale)), h = Math.max(1, Math.round(place[4] * scale));
+      const [c, done] = rasterSurface(w, h, false);
+      c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, w, h);
+      sprites.standIns.set(key + '*' + 0xffffff, { image: done(), ready: Promise.resolve(), stoodIn: false });
+    }
   }
 
   // A surface to draw a raster on, and what turns it into the picture kept: an ImageBitmap
@@ -211,7 +222,6 @@
       return null;
     }
     raster = { image: null, ready: null, stoodIn: false };
-    if (!picture.seen) quickStandIn(key, tint, sprites.sheets[place[0]], place, rw, rh);
     raster.ready = readSheet(place[0]).then((sheet) => new Promise((resolve) => {
       rasterQueue.push(() => {
         const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
@@ -880,7 +890,8 @@
     }
     // The faces are waited for a while, so the first frame's texts are the right ones; a slow
     // one does not hold the game back.
-    await Promise.all([titleSprites, Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))])]);
+    await Promise.all([titleSprites.then(titleStandIns),
+      Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))])]);
     performance.mark('sumfall-title-in-hand');
     // The first frame at once rather than at the display's next one: its picture is awaited.
     if (document.hidden) run();
