@@ -894,7 +894,8 @@
       Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))])]);
     performance.mark('sumfall-title-in-hand');
     // The first frame at once rather than at the display's next one: its picture is awaited.
-    if (document.hidden) run();
+    // (A tab shown meanwhile may have asked for the display's frame already.)
+    if (document.hidden || loop || idle) run();
     else frame(performance.now());
   }
 
