@@ -115,26 +115,74 @@
   // --- sprites: every frame's SVG on a few sheets, rasterised once per drawn size -----------
   // The pack (assets/sprites.json, written by the build) holds the manifest, which the wasm
   // reads, the sheets and each frame's sheet and place under "name_frame". Each sheet is read
-  // on its own, so no one task holds the page for long.
+  // on its own, so no one task holds the page for long, and only when wanted: the first, which
+  // holds what the title draws, before the first picture; the others once it is shown, or
+  // sooner for a sprite on one of them. A sheet that cannot be read leaves its sprites blank.
   // A frame's latest raster at any size stands in for one at a new size until that one comes.
-  const sprites = { sheets: [], frames: {}, rasters: new Map(), standIns: new Map(), told: new Set() };
+  const sprites = { sheets: [], svgs: [], reads: [], frames: {}, rasters: new Map(), standIns: new Map(), told: new Set() };
 
-  async function loadSprites(pack) {
-    sprites.frames = pack.frames;
-    sprites.sheets = await Promise.all(pack.sheets.map(async (svg, i) => {
+  // Sheet i's picture once read (null if it cannot be read); asking starts its reading.
+  function readSheet(i) {
+    if (!sprites.reads[i]) {
       const img = new Image();
-      const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }));
-      img.src = url;
-      try {
-        await img.decode();
-        return img;
-      } catch (e) {
+      // A data: address, not a blob: one: the page reads it without a round trip to the browser.
+      img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(sprites.svgs[i]);
+      sprites.svgs[i] = null;
+      sprites.reads[i] = img.decode().then(() => img, () => {
         console.error('sumfall: sprite sheet ' + i + ' cannot be read; its sprites are left out of the picture');
         return null;
-      } finally {
-        URL.revokeObjectURL(url);
+      }).then((sheet) => {
+        sprites.sheets[i] = sheet;
+        return sheet;
+      });
+    }
+    return sprites.reads[i];
+  }
+
+  // The other sheets, one after another, once the first picture and its sharp rasters are up;
+  // `otherSheets` tells when they are all read.
+  let otherSheetsRead = null;
+  const otherSheets = new Promise((resolve) => { otherSheetsRead = resolve; });
+  async function readOtherSheets() {
+    for (let i = 1; i < sprites.sheets.length; ++i) await readSheet(i);
+    otherSheetsRead();
+  }
+
+  // Until a sheet is read, its place holds true: its frames are known, their picture to come.
+  function loadSprites(pack) {
+    sprites.frames = pack.frames;
+    sprites.svgs = pack.sheets;
+    sprites.sheets = pack.sheets.map(() => true);
+    return pack.sheets.length ? readSheet(0) : Promise.resolve(null);
+  }
+
+  // The first picture's stand-ins: every frame of the title's sheet, untinted, drawn before
+  // the first frame at half the size the canvas's scale of the game's 480x800 view gives it (a
+  // quarter of the pixels), in tasks of a few milliseconds each. The loading screen goes
+  // sooner, and each sharp raster, made in its own task, takes its stand-in's place a few
+  // frames later.
+  async function titleStandIns() {
+    const sheet = sprites.sheets[0];
+    if (!(sheet instanceof Image)) return;  // its sprites are left out of the picture
+    // The canvas's size in device pixels as resize() will find it (a canvas handed to the
+    // painter's worker keeps its old size here).
+    const ratio = window.devicePixelRatio || 1, rect = canvas.getBoundingClientRect();
+    const scale = Math.min(rect.width * ratio / 480, rect.height * ratio / 800) / 2;
+    let until = performance.now() + 8;
+    for (const [key, place] of Object.entries(sprites.frames)) {
+      if (place[0] !== 0) continue;
+      if (performance.now() > until) {
+        await new Promise((r) => setTimeout(r, 0));
+        until = performance.now() + 8;
       }
-    }));
+      const w = Math.max(1, Math.round(place[3] * scale)), h = Math.max(1, Math.round(place[4] * scale));
+      const [c, done] = rasterSurface(w, h, false);
+      c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, w, h);
+      const image = done();
+      const standIn = { id: ++rasterIds, key: null, standKey: key + '*' + 0xffffff, ready: true, made: Promise.resolve(), stoodIn: false };
+      toPainter({ raster: standIn.id, image }, [image]);
+      sprites.standIns.set(standIn.standKey, standIn);
+    }
   }
 
   // A surface to draw a raster on, and what turns it into the picture kept: an ImageBitmap
@@ -533,10 +581,10 @@ postMessage({ canPaint });`;
       return null;
     }
     raster = { id: ++rasterIds, key: rasterKey, standKey: key + '*' + tint, ready: false, made: null, stoodIn: false };
-    raster.made = new Promise((resolve) => {
+    raster.made = readSheet(place[0]).then((sheet) => new Promise((resolve) => {
       rasterQueue.push(() => {
         const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
-        c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, rw, rh);
+        if (sheet) c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, rw, rh);
         if (tint !== 0xffffff) {
           const pixels = c.getImageData(0, 0, rw, rh);
           const d = pixels.data;
@@ -562,7 +610,7 @@ postMessage({ canPaint });`;
         resolve();
       });
       if (rasterQueue.length === 1) rasterTasks.port2.postMessage(0);
-    });
+    }));
     // A sprite that grows or shrinks makes a raster a step: the bound drops the oldest.
     if (sprites.rasters.size >= 1024) {
       const oldest = sprites.rasters.values().next().value;
@@ -939,8 +987,13 @@ postMessage({ canPaint });`;
     counts.idleTicks++;
     const paints = picture.paints;
     if (!advance(performance.now())) return;
-    if (picture.paints !== paints) wake();
-    else idle = setTimeout(idleTick, IDLE_TICK_MS);
+    if (picture.paints !== paints) {
+      // A new picture: back to the display's frames (wake() would see no timer and stop here).
+      stillFrames = 0;
+      loop = requestAnimationFrame(frame);
+    } else {
+      idle = setTimeout(idleTick, IDLE_TICK_MS);
+    }
   }
 
   // Back to the display's frames, at once.
@@ -986,6 +1039,8 @@ postMessage({ canPaint });`;
     const loading = document.getElementById('loading');
     if (loading) loading.remove();
     if (testHooks) window.sumfallTest = testHooks;
+    // The sharp rasters of the title first, then the other sheets.
+    Promise.all([...sprites.rasters.values()].map((r) => r.ready)).then(readOtherSheets);
   }
 
   function seed() {
@@ -1045,39 +1100,50 @@ postMessage({ canPaint });`;
     const loadingScreen = document.getElementById('loading');
     loadingScreen.lang = chosen.tag;
     loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
-    // The files are asked for at once and the save's lock meanwhile: the wasm compiles while
-    // the sprites are read.
+    // The files are asked for at once and the save's lock meanwhile: the wasm compiles as it
+    // comes, and the title's sprites are read, while sumfall.js sets itself up.
+    const held = holdTheSave();
     const fonts = loadFonts();
-    const files = Promise.all([
-      createSumfall({ host, noInitialRun: true, print: console.log, printErr: console.error }).then((m) => {
-        loaded();
-        return m;
-      }),
-      // Every sprite before the first frame, so no picture shows with holes in it.
-      fetch('assets/sprites.json').then((r) => {
-        if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
-        return r.json();
-      }).then((p) => loadSprites(p).then(() => {
-        loaded();
-        return p;
-      })),
-    ]);
+    const wasm = fetch('sumfall.wasm', { credentials: 'same-origin' }).then((r) => {
+      if (!r.ok) throw new Error('sumfall.wasm: ' + r.status);
+      // A host that gives it another type cannot have it compiled as it comes: whole, then.
+      const streams = WebAssembly.compileStreaming && /^application\/wasm\b/i.test(r.headers.get('Content-Type') || '');
+      return streams ? WebAssembly.compileStreaming(r) : r.arrayBuffer().then((b) => WebAssembly.compile(b));
+    });
+    const packed = fetch('assets/sprites.json').then((r) => {
+      if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
+      return r.json();
+    });
+    const titleSprites = packed.then((p) => loadSprites(p)).then(loaded);
+    titleSprites.catch(() => {});  // told through packed
+    let instantiated = null;  // sumfall.js asks for the instance as it starts
+    const module = createSumfall({
+      host, noInitialRun: true, print: console.log, printErr: console.error,
+      instantiateWasm(imports, receive) {
+        instantiated = wasm.then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)));
+        return {};
+      },
+    }).then((m) => {
+      loaded();
+      return m;
+    });
+    const files = Promise.all([module, packed, instantiated]);
     files.catch(() => {});  // told below, once the lock is had
-    if (!(await holdTheSave())) {
+    if (!(await held)) {
       say('already_open', 'try_again');
       return;
     }
-    const [module, pack] = await files;
-    // The faces are waited for a while, so the first frame's texts are the right ones; a slow
-    // one does not hold the game back.
-    await Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))]);
-    game = module;
+    // The game starts while the title's sheet is read; its first frame waits for that sheet.
+    const [, pack] = await files;
+    performance.mark('sumfall-files');  // marks of the start-up for tests/web/figures.js
+    game = await module;
     const manifest = pack.manifest;
     const text = game.lengthBytesUTF8(manifest) + 1;
     const ptr = game._malloc(text);
     game.stringToUTF8(manifest, ptr, text);
     page = game._page_start(ptr, seed(), testMode ? 1 : 0);
     game._free(ptr);
+    performance.mark('sumfall-game-started');
     if (!page) throw new Error('the game could not start (the console says why)');
     resize();
     listen();
@@ -1109,7 +1175,15 @@ postMessage({ canPaint });`;
         paintTime: () => askPainter('time'),
       };
     }
-    run();
+    // The faces are waited for a while, so the first frame's texts are the right ones; a slow
+    // one does not hold the game back.
+    await Promise.all([titleSprites.then(titleStandIns),
+      Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))])]);
+    performance.mark('sumfall-title-in-hand');
+    // The first frame at once rather than at the display's next one: its picture is awaited.
+    // (A tab shown meanwhile may have asked for the display's frame already.)
+    if (document.hidden || loop || idle) run();
+    else frame(performance.now());
   }
 
   // Zoom stays off over the whole page, the loading screen and the messages too: Safari's
@@ -1118,8 +1192,14 @@ postMessage({ canPaint });`;
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  // The offline copy is made once the game runs, from what the page has fetched by then.
-  function keepOfflineCopy() {
+  // The offline copy is made a second after the game runs and the page has done its loading
+  // (its sprite sheets read, the page loaded), from what the browser has fetched by then: a
+  // worker that came sooner would fetch again what the browser is still fetching, such as the
+  // icon for the tab, which it asks for in its own time.
+  async function keepOfflineCopy() {
+    if (page) await otherSheets;
+    if (document.readyState !== 'complete') await new Promise((r) => window.addEventListener('load', r, { once: true }));
+    await new Promise((r) => setTimeout(r, 1000));
     if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       navigator.serviceWorker.register('sw.js').catch((e) => console.warn('sumfall: no offline copy: ' + e));
     }

@@ -59,8 +59,10 @@ async function firstVisit(browser, server) {
 }
 
 // Milliseconds from navigation start to the page's first painted frame; for the empty page,
-// to its first paint.
-async function firstFrame(browser, url, empty) {
+// to its first paint. `steps` takes the game's way there: its files' arrival, the start-up's
+// marks (the files the game needs in hand, the game started, the title's sprites and faces in)
+// and its first frame.
+async function firstFrame(browser, url, empty, steps) {
   const context = await browser.createBrowserContext();  // no service worker, no cache
   const page = await context.newPage();
   await page.goto(url, { waitUntil: 'load' });
@@ -70,7 +72,17 @@ async function firstFrame(browser, url, empty) {
     ms = await page.evaluate(() => performance.getEntriesByName('first-paint')[0].startTime);
   } else {
     await page.waitForFunction(() => performance.getEntriesByName('sumfall-first-frame').length > 0, { timeout: 30000 });
-    ms = await page.evaluate(() => performance.getEntriesByName('sumfall-first-frame')[0].startTime);
+    const marks = await page.evaluate(() => {
+      const at = (name) => performance.getEntriesByName(name)[0].startTime;
+      const came = (file) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(file)).responseEnd;
+      return {
+        script: came('/sumfall-page.js'), wasm: came('/sumfall.wasm'), sprites: came('/assets/sprites.json'),
+        files: at('sumfall-files'), started: at('sumfall-game-started'), title: at('sumfall-title-in-hand'),
+        frame: at('sumfall-first-frame'),
+      };
+    });
+    for (const [name, value] of Object.entries(marks)) (steps[name] = steps[name] || []).push(value);
+    ms = marks.frame;
   }
   await context.close();
   return ms;
@@ -121,13 +133,18 @@ const ms = (x) => (x * 1000).toFixed(0);
     visit.rows.sort((x, y) => y[2] - x[2]);
     for (const [name, raw, gz] of visit.rows.slice(0, 8)) console.log(`  ${name}: ${raw} B, gzipped ${gz} B`);
 
-    const game = [], blank = [];
+    const game = [], blank = [], steps = {};
     for (let i = 0; i < 5; ++i) {
       blank.push(await firstFrame(browser, floor.url + 'empty.html', true));
-      game.push(await firstFrame(browser, server.url + '?test=1&seed=3', false));
+      game.push(await firstFrame(browser, server.url + '?test=1&seed=3', false, steps));
     }
     console.log(`first frame: game ${median(game).toFixed(0)} ms, empty page ${median(blank).toFixed(0)} ms, ` +
       `${(median(game) / median(blank)).toFixed(1)}x (medians of 5)`);
+    const step = (name) => median(steps[name]).toFixed(0);
+    console.log(`  on the way (medians, ms from navigation): sumfall-page.js came ${step('script')}, ` +
+      `sumfall.wasm ${step('wasm')}, sprites.json ${step('sprites')}; the wasm compiled, the pack read and ` +
+      `the save's lock had ${step('files')}; the game started ${step('started')}; the title's sheet and the ` +
+      `faces in ${step('title')}; its first frame painted ${step('frame')}`);
 
     const idle = await browser.newPage();
     await idle.goto(floor.url + 'loop.html');

@@ -67,6 +67,33 @@ describe('a first visit', () => {
     await close();
   });
 
+  it('plays on with sprite sheets that cannot be read, the title\'s and a later one', async () => {
+    const { page, said, close } = await visit(async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', async (r) => {
+        if (!r.url().endsWith('/assets/sprites.json')) return r.continue();
+        const pack = JSON.parse(require('fs').readFileSync(require('path').join(pageDir, 'assets', 'sprites.json'), 'utf8'));
+        for (const lost of [0, 2]) pack.sheets[lost] = '<svg xmlns="http://www.w3.org/2000/svg"><g>';
+        return r.respond({ status: 200, contentType: 'application/json', body: JSON.stringify(pack) });
+      });
+    });
+    await page.goto(server.url + '?test=1&seed=3');
+    assert.strictEqual((await gameReady(page)).screen, 'menu');
+    assert.strictEqual(await page.$('#loading'), null, 'the loading screen is gone');
+    await tap(page, 240, 400);
+    await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
+    await tap(page, 90, 290);
+    await until(page, 'world 1', (t) => t.screen === 'seleccion_nivel_01');
+    // Every later sheet is read once the title shows; the lost one is told once.
+    await until(page, 'the sheets read', () => said.some((s) => /sprite sheet 2 cannot be read/.test(s)));
+    for (const lost of [0, 2]) {
+      assert.strictEqual(said.filter((s) => new RegExp(`sprite sheet ${lost} cannot be read`).test(s)).length, 1, said.join('\n'));
+    }
+    assert.ok(said.some((s) => /missing sprite image spr_fondo_menu_0\.svg/.test(s)), said.join('\n'));
+    assert.ok(!said.some((s) => /sprite sheet [13-9] cannot be read|could not start|page error/.test(s)), said.join('\n'));
+    await close();
+  });
+
   it('starts with site data blocked, keeps the visit\'s progress in memory and says why once', async () => {
     const { page, said, close } = await visit((page) => page.evaluateOnNewDocument(() => {
       // As a browser with site data blocked: both throw or reject with SecurityError.
