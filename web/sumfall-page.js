@@ -1040,7 +1040,7 @@ postMessage({ canPaint });`;
     if (loading) loading.remove();
     if (testHooks) window.sumfallTest = testHooks;
     // The sharp rasters of the title first, then the other sheets.
-    Promise.all([...sprites.rasters.values()].map((r) => r.ready)).then(readOtherSheets);
+    Promise.all([...sprites.rasters.values()].map((r) => r.made)).then(readOtherSheets);
   }
 
   function seed() {
