@@ -15,7 +15,7 @@ const hasDialog = (t) => t.entities.some((e) => e.kind === 'goto_menu');
 const road = [
   {
     name: (d) => `paints the title ${d.paints === 'worker' ? 'in a worker' : 'on the page\'s thread (no OffscreenCanvas in a worker)'}` +
-      ' (pixels read back from the canvas), bit by bit as a whole paint would',
+      ' (pixels read back from the canvas), bit by bit and by islands as a whole paint would',
     async run({ driver, game }) {
       const t = await game.trace();
       assert.strictEqual(t.screen, 'menu');
@@ -26,6 +26,8 @@ const road = [
       assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
       await game.frames(10);
       assert.strictEqual(await driver.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
+      // The turning logos drawn by their islands of content, as the whole rasters turned would be.
+      assert.deepStrictEqual(await driver.evaluate(() => window.sumfallTest.turnedErrors()), { islands: 2, pixels: 0, most: 0 });
     },
   },
   {
