@@ -178,7 +178,7 @@
     // them. A turned draw is then a draw of each island's part of the raster, grown so that its
     // edge (smoothed) lies over fully transparent texels only: the picture is the same, for the
     // islands' area. The picture's boxes to paint again follow the islands too.
-    const TILE = 32;
+    const TILE = 16;
     const ISLAND_TEXELS = 256 * 256;  // smaller rasters cost less drawn whole
     const ISLAND_SHARE = 0.6;         // a raster whose islands cover more is drawn whole
     const masks = new Map();          // raster id -> its tiles once read; null while waiting
