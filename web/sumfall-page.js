@@ -265,16 +265,18 @@
       masks.set(id, area > ISLAND_SHARE * cols * rows ? { whole: true } : mask);
     }
 
-    // The islands' parts of the raster drawn at w x h: [sx, sy, sw, sh, dx, dy, dw, dh] each,
-    // or null to draw it whole. Bilinear sampling reaches a texel across and the edge's
-    // smoothing a pixel: grown by these and a texel to spare, into the ring of empty tiles.
+    // The islands' parts of the raster drawn at w x h: [sx, sy, sw, sh, dx, dy, dw, dh] each
+    // (texels, then the draw's units), or null to draw it whole. Bilinear sampling reaches a
+    // texel across and the edge's smoothing under a pixel (1 / k texels): grown by these and a
+    // texel to spare, the edge lies in the ring of empty tiles, with the same reach to spare
+    // before the ring ends.
     function piecesOf(mask, w, h) {
       const key = w + 'x' + h;
       let pieces = mask.pieces.get(key);
       if (pieces !== undefined) return pieces;
-      const kx = w / mask.iw, ky = h / mask.ih;
-      const grow = 2 + Math.ceil(1 / Math.min(kx, ky));
-      if (grow > TILE) {
+      const kx = w / mask.iw, ky = h / mask.ih, reach = 1 + 1 / Math.min(kx, ky);
+      const grow = Math.ceil(reach) + 1;
+      if (grow + reach > TILE) {
         pieces = null;  // drawn so small that sampling reaches past the ring
       } else {
         pieces = mask.islands.map(([c0, r0, c1, r1]) => {
@@ -1315,7 +1317,7 @@ postMessage({ canPaint });`;
         // Answered by whichever side paints: 'worker' or 'main'; the canvas's size (a worker's
         // canvas reaches the page's element a frame later) and its RGBA pixels in a box of
         // device pixels; the pixels that differ between the canvas as painted bit by bit and
-        // the same picture painted whole; the clipped turned draws against whole ones (see
+        // the same picture painted whole; the turned draws by islands against whole ones (see
         // turnedErrors()); the painter's time ({ paints, ms }).
         painter: () => painting.path,
         canvasSize: () => askPainter('size'),
