@@ -175,9 +175,10 @@
     // A turned raster is shaded over its whole turned box, transparent or not, and most of a
     // large one may be empty. Such a raster's tiles that hold any texel not fully transparent
     // are read once and gathered into islands: boxes of tiles with only empty tiles around
-    // them. A turned draw is then a draw of each island's part of the raster, grown so that its
-    // edge (smoothed) lies over fully transparent texels only: the picture is the same, for the
-    // islands' area. The picture's boxes to paint again follow the islands too.
+    // them. A turned draw is then the raster drawn once an island, clipped to the island's
+    // part, grown so that the clip's (smoothed) edge lies over fully transparent texels only:
+    // the picture is the same, shaded over the islands' area. The picture's boxes to paint
+    // again follow the islands too.
     const TILE = 16;
     const ISLAND_TEXELS = 256 * 256;  // smaller rasters cost less drawn whole
     const ISLAND_SHARE = 0.6;         // a raster whose islands cover more is drawn whole
@@ -325,14 +326,23 @@
       if (!ops[o + 7] && !ops[o + 10] && !ops[o + 11]) {
         ctx.drawImage(image, x, y, w, h);
       } else {
-        // In the raster's texels, so that an island maps its texels exactly as the whole does.
+        // In the raster's texels, where the islands' parts are worked out.
         const t = turnOf(ops, o);
         ctx.setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
         ctx.scale(w / image.width, h / image.height);
         const pieces = turnedPieces(ops, o);
         if (pieces) {
           ++islandDraws;
-          for (const p of pieces) ctx.drawImage(image, p[0], p[1], p[2], p[3], p[0], p[1], p[2], p[3]);
+          // Clipped rather than drawn from a source rect: chromium shades a turned part of a
+          // raster at about twice the cost a pixel of the whole one.
+          for (const p of pieces) {
+            ctx.save();
+            ctx.beginPath();
+            ctx.rect(p[0], p[1], p[2], p[3]);
+            ctx.clip();
+            ctx.drawImage(image, 0, 0);
+            ctx.restore();
+          }
         } else {
           ctx.drawImage(image, 0, 0);
         }

@@ -26,11 +26,10 @@ const road = [
       assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
       await game.frames(10);
       assert.strictEqual(await driver.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
-      // The turning logos drawn by their islands of content, as the whole rasters turned would
-      // be (the smaller one at a pixel ratio under 2 is drawn whole); WebKit maps a part of a
-      // raster a rounding apart from the whole, a channel a level off in a few pixels.
+      // The turning logos drawn by their islands of content, to the very pixels of the whole
+      // rasters turned (the smaller one at a pixel ratio under 2 is drawn whole).
       const turned = await driver.evaluate(() => window.sumfallTest.turnedErrors());
-      assert.ok(turned.islands >= 1 && turned.most <= 1 && turned.pixels <= 100, JSON.stringify(turned));
+      assert.ok(turned.islands >= 1 && turned.pixels === 0, JSON.stringify(turned));
     },
   },
   {
