@@ -220,23 +220,180 @@
     // browser may rasterise what they ask for later, on the same thread).
     const busy = { paints: 0, ms: 0 };
 
+    // A turned raster is shaded over its whole turned box, transparent or not, and most of a
+    // large one may be empty. Such a raster's tiles that hold any texel not fully transparent
+    // are read once and gathered into islands: boxes of tiles with only empty tiles around
+    // them. A turned draw is then the raster drawn once an island, clipped to the island's
+    // part, grown so that the clip's (smoothed) edge lies over fully transparent texels only:
+    // the picture is the same, shaded over the islands' area. The picture's boxes to paint
+    // again follow the islands too.
+    const TILE = 16;
+    const ISLAND_TEXELS = 256 * 256;  // smaller rasters cost less drawn whole
+    const ISLAND_SHARE = 0.6;         // a raster whose islands cover more is drawn whole
+    const masks = new Map();          // raster id -> its tiles once read; null while waiting
+    let drawWhole = false;            // the check's whole turned draws
+    let islandDraws = 0;
+
+    function scratch(w, h) {
+      let c = null;
+      try { if (typeof OffscreenCanvas === 'function') c = new OffscreenCanvas(w, h); } catch (e) { c = null; }
+      if (!c && typeof document === 'object') {
+        c = document.createElement('canvas');
+        c.width = w;
+        c.height = h;
+      }
+      return c && c.getContext('2d', { willReadFrequently: true });
+    }
+
+    // The boxes of tiles [c0, r0, c1, r1) around the filled tiles, merged until each has a ring
+    // of empty tiles around it that no other box meets.
+    function islandsOf(filled, cols, rows) {
+      const seen = new Uint8Array(cols * rows);
+      const boxes = [];
+      for (let i = 0; i < cols * rows; ++i) {
+        if (!filled[i] || seen[i]) continue;
+        const box = [cols, rows, 0, 0];
+        const stack = [i];
+        seen[i] = 1;
+        while (stack.length) {
+          const k = stack.pop(), c = k % cols, r = (k - c) / cols;
+          box[0] = Math.min(box[0], c); box[1] = Math.min(box[1], r);
+          box[2] = Math.max(box[2], c + 1); box[3] = Math.max(box[3], r + 1);
+          for (let dr = -1; dr <= 1; ++dr) {
+            for (let dc = -1; dc <= 1; ++dc) {
+              const nc = c + dc, nr = r + dr, q = nr * cols + nc;
+              if (nc >= 0 && nr >= 0 && nc < cols && nr < rows && filled[q] && !seen[q]) {
+                seen[q] = 1;
+                stack.push(q);
+              }
+            }
+          }
+        }
+        boxes.push(box);
+      }
+      for (let merged = true; merged;) {
+        merged = false;
+        for (let i = 0; i < boxes.length && !merged; ++i) {
+          for (let j = i + 1; j < boxes.length && !merged; ++j) {
+            const a = boxes[i], b = boxes[j];
+            if (a[0] - 1 < b[2] && b[0] < a[2] + 1 && a[1] - 1 < b[3] && b[1] < a[3] + 1) {
+              boxes[i] = [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])];
+              boxes.splice(j, 1);
+              merged = true;
+            }
+          }
+        }
+      }
+      return boxes;
+    }
+
+    // { iw, ih, cols, rows, filled (alpha sums a tile, 0 for empty), islands, pieces (by drawn
+    // size) }, or { whole } where islands would not pay.
+    function readMask(id) {
+      const image = images.get(id);
+      if (!image || masks.get(id) !== null) return;
+      const iw = image.width, ih = image.height;
+      const c = scratch(iw, ih);
+      if (!c) {
+        masks.set(id, { whole: true });
+        return;
+      }
+      c.drawImage(image, 0, 0);
+      const d = c.getImageData(0, 0, iw, ih).data;
+      const cols = Math.ceil(iw / TILE), rows = Math.ceil(ih / TILE);
+      const filled = new Float64Array(cols * rows);
+      for (let y = 0; y < ih; ++y) {
+        const row = Math.floor(y / TILE) * cols;
+        for (let x = 0, i = y * iw * 4 + 3; x < iw; ++x, i += 4) {
+          if (d[i]) filled[row + Math.floor(x / TILE)] += d[i];
+        }
+      }
+      const mask = { iw, ih, cols, rows, filled, islands: islandsOf(filled, cols, rows), pieces: new Map() };
+      let area = 0;
+      for (const b of mask.islands) area += (b[2] - b[0]) * (b[3] - b[1]);
+      masks.set(id, area > ISLAND_SHARE * cols * rows ? { whole: true } : mask);
+    }
+
+    // The islands' parts of the raster drawn at w x h: [sx, sy, sw, sh, dx, dy, dw, dh] each
+    // (texels, then the draw's units), or null to draw it whole. Bilinear sampling reaches a
+    // texel across and the edge's smoothing under a pixel (1 / k texels): grown by these and a
+    // texel to spare, the edge lies in the ring of empty tiles, with the same reach to spare
+    // before the ring ends.
+    function piecesOf(mask, w, h) {
+      const key = w + 'x' + h;
+      let pieces = mask.pieces.get(key);
+      if (pieces !== undefined) return pieces;
+      const kx = w / mask.iw, ky = h / mask.ih, reach = 1 + 1 / Math.min(kx, ky);
+      const grow = Math.ceil(reach) + 1;
+      if (grow + reach > TILE) {
+        pieces = null;  // drawn so small that sampling reaches past the ring
+      } else {
+        pieces = mask.islands.map(([c0, r0, c1, r1]) => {
+          const sx = Math.max(0, c0 * TILE - grow), sy = Math.max(0, r0 * TILE - grow);
+          const sw = Math.min(mask.iw, c1 * TILE + grow) - sx, sh = Math.min(mask.ih, r1 * TILE + grow) - sy;
+          return [sx, sy, sw, sh, sx * kx, sy * ky, sw * kx, sh * ky];
+        });
+      }
+      if (mask.pieces.size >= 4) mask.pieces.clear();
+      mask.pieces.set(key, pieces);
+      return pieces;
+    }
+
+    // The pieces of a turned sprite op, or null to draw it whole; a large raster is read after
+    // the picture that first turns it.
+    function turnedPieces(ops, o) {
+      const id = ops[o + 1], image = images.get(id);
+      if (drawWhole || !ops[o + 7] || !image || image.width * image.height < ISLAND_TEXELS) return null;
+      const mask = masks.get(id);
+      if (mask === undefined) {
+        masks.set(id, null);
+        setTimeout(() => readMask(id), 0);
+        return null;
+      }
+      return mask && !mask.whole ? piecesOf(mask, ops[o + 5], ops[o + 6]) : null;
+    }
+
+    // A sprite op's transform: flipped inside its box, then turned about (cx, cy); our angles
+    // turn counterclockwise.
+    function turnOf(ops, o) {
+      const x = ops[o + 3], y = ops[o + 4], w = ops[o + 5], h = ops[o + 6];
+      const angle = ops[o + 7], cx = ops[o + 8], cy = ops[o + 9], flipX = ops[o + 10], flipY = ops[o + 11];
+      const a = -angle * Math.PI / 180, cos = Math.cos(a), sin = Math.sin(a);
+      const fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
+      const ox = x + cx - (cos * cx - sin * cy), oy = y + cy - (sin * cx + cos * cy);
+      return [cos * fx, sin * fx, -sin * fy, cos * fy,
+        ox + (flipX ? cos * w : 0) - (flipY ? sin * h : 0),
+        oy + (flipX ? sin * w : 0) + (flipY ? cos * h : 0)];
+    }
+
     function drawSprite(ops, o) {
       const image = images.get(ops[o + 1]);
       if (!image) return;
       const alpha = ops[o + 2], x = ops[o + 3], y = ops[o + 4], w = ops[o + 5], h = ops[o + 6];
-      const angle = ops[o + 7], cx = ops[o + 8], cy = ops[o + 9], flipX = ops[o + 10], flipY = ops[o + 11];
       ctx.globalAlpha = alpha;
-      if (!angle && !flipX && !flipY) {
+      if (!ops[o + 7] && !ops[o + 10] && !ops[o + 11]) {
         ctx.drawImage(image, x, y, w, h);
       } else {
-        // Flipped inside the box, then turned about (cx, cy); our angles turn counterclockwise.
-        const a = -angle * Math.PI / 180, cos = Math.cos(a), sin = Math.sin(a);
-        const fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
-        const ox = x + cx - (cos * cx - sin * cy), oy = y + cy - (sin * cx + cos * cy);
-        ctx.setTransform(cos * fx, sin * fx, -sin * fy, cos * fy,
-          ox + (flipX ? cos * w : 0) - (flipY ? sin * h : 0),
-          oy + (flipX ? sin * w : 0) + (flipY ? cos * h : 0));
-        ctx.drawImage(image, 0, 0, w, h);
+        // In the raster's texels, where the islands' parts are worked out.
+        const t = turnOf(ops, o);
+        ctx.setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
+        ctx.scale(w / image.width, h / image.height);
+        const pieces = turnedPieces(ops, o);
+        if (pieces) {
+          ++islandDraws;
+          // Clipped rather than drawn from a source rect: chromium shades a turned part of a
+          // raster at about twice the cost a pixel of the whole one.
+          for (const p of pieces) {
+            ctx.save();
+            ctx.beginPath();
+            ctx.rect(p[0], p[1], p[2], p[3]);
+            ctx.clip();
+            ctx.drawImage(image, 0, 0);
+            ctx.restore();
+          }
+        } else {
+          ctx.drawImage(image, 0, 0);
+        }
         ctx.setTransform(1, 0, 0, 1, 0, 0);
       }
       ctx.globalAlpha = 1;
@@ -269,13 +426,18 @@
       return true;
     }
 
-    // Boxes that meet or nearly meet are merged: fewer, larger clips paint faster.
-    function addBox(boxes, ops, o) {
-      let b = [Math.floor(ops[o + S - 4]), Math.floor(ops[o + S - 3]), Math.ceil(ops[o + S - 2]), Math.ceil(ops[o + S - 1])];
+    // Boxes are merged where their union covers little more than they do: fewer clips paint
+    // faster, but a chain of small boxes merged into their whole bounds paints what never moved.
+    const MERGE_SLACK = 4096;  // pixels a merge may add
+    const area = (b) => (b[2] - b[0]) * (b[3] - b[1]);
+    function addBox(boxes, x0, y0, x1, y1) {
+      let b = [Math.floor(x0), Math.floor(y0), Math.ceil(x1), Math.ceil(y1)];
       for (let i = 0; i < boxes.length;) {
         const q = boxes[i];
-        if (q[0] <= b[2] + 8 && b[0] <= q[2] + 8 && q[1] <= b[3] + 8 && b[1] <= q[3] + 8) {
-          b = [Math.min(q[0], b[0]), Math.min(q[1], b[1]), Math.max(q[2], b[2]), Math.max(q[3], b[3])];
+        const u = [Math.min(q[0], b[0]), Math.min(q[1], b[1]), Math.max(q[2], b[2]), Math.max(q[3], b[3])];
+        const common = Math.max(0, Math.min(q[2], b[2]) - Math.max(q[0], b[0])) * Math.max(0, Math.min(q[3], b[3]) - Math.max(q[1], b[1]));
+        if (area(u) <= area(q) + area(b) - common + MERGE_SLACK) {
+          b = u;
           boxes.splice(i, 1);
           i = 0;
         } else {
@@ -283,6 +445,24 @@
         }
       }
       boxes.push(b);
+    }
+
+    // An op's box, or a turned sprite's islands' boxes (with a pixel to spare for smoothing).
+    function addBoxesOf(boxes, ops, o) {
+      const pieces = ops[o] === OP.SPRITE ? turnedPieces(ops, o) : null;
+      if (!pieces) {
+        addBox(boxes, ops[o + S - 4], ops[o + S - 3], ops[o + S - 2], ops[o + S - 1]);
+        return;
+      }
+      const t = turnOf(ops, o);
+      for (const p of pieces) {
+        let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+        for (const [u, v] of [[p[4], p[5]], [p[4] + p[6], p[5]], [p[4], p[5] + p[7]], [p[4] + p[6], p[5] + p[7]]]) {
+          const px = t[0] * u + t[2] * v + t[4], py = t[1] * u + t[3] * v + t[5];
+          x0 = Math.min(x0, px); y0 = Math.min(y0, py); x1 = Math.max(x1, px); y1 = Math.max(y1, py);
+        }
+        addBox(boxes, x0 - 2, y0 - 2, x1 + 2, y1 + 2);
+      }
     }
 
     function meets(ops, o, boxes) {
@@ -310,8 +490,8 @@
         for (let o = 0; o < n; o += S) {
           const now = o < ops.length, then = o < was.length;
           if (now && then && sameOp(ops, o, was, o)) continue;
-          if (now) addBox(boxes, ops, o);
-          if (then) addBox(boxes, was, o);
+          if (now) addBoxesOf(boxes, ops, o);
+          if (then) addBoxesOf(boxes, was, o);
         }
         boxes = boxes.map((b) => [Math.max(b[0], view[0]), Math.max(b[1], view[1]), Math.min(b[2], view[2]), Math.min(b[3], view[3])])
           .filter((b) => b[0] < b[2] && b[1] < b[3]);
@@ -350,6 +530,7 @@
         const image = images.get(id);
         if (image && typeof image.close === 'function') image.close();
         images.delete(id);
+        masks.delete(id);
         return false;
       });
     }
@@ -369,6 +550,52 @@
       return errors;
     }
 
+    // The turned draws by islands against the same picture with every turned raster drawn
+    // whole: { draws by islands, pixels that differ, the largest difference in a channel }.
+    // `plant` leaves out each raster's fullest island, which the check must see.
+    function turnedErrors(plant) {
+      if (!shown) return null;
+      const planted = [];
+      if (plant) {
+        for (const mask of masks.values()) {
+          if (!mask || mask.whole) continue;
+          const sum = (b) => {
+            let alpha = 0;
+            for (let r = b[1]; r < b[3]; ++r) for (let c = b[0]; c < b[2]; ++c) alpha += mask.filled[r * mask.cols + c];
+            return alpha;
+          };
+          let k = 0;
+          for (let i = 1; i < mask.islands.length; ++i) if (sum(mask.islands[i]) > sum(mask.islands[k])) k = i;
+          planted.push([mask, mask.islands]);
+          mask.islands = mask.islands.filter((b, i) => i !== k);
+          mask.pieces.clear();
+        }
+      }
+      islandDraws = 0;
+      full = true;
+      paint(shown);
+      const islands = islandDraws;
+      const a = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      for (const [mask, kept] of planted) {
+        mask.islands = kept;
+        mask.pieces.clear();
+      }
+      drawWhole = true;
+      full = true;
+      paint(shown);
+      drawWhole = false;
+      const b = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      full = true;
+      paint(shown);
+      let pixels = 0, most = 0;
+      for (let i = 0; i < a.length; i += 4) {
+        const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+        if (d) ++pixels;
+        most = Math.max(most, d);
+      }
+      return { islands, pixels, most };
+    }
+
     function answer(m) {
       if (m.what === 'pixels') {
         const [x, y, w, h] = m.box;
@@ -378,6 +605,8 @@
         reply({ answer: m.ask, value: [canvas.width, canvas.height] });
       } else if (m.what === 'partial') {
         reply({ answer: m.ask, value: partialPaintErrors() });
+      } else if (m.what === 'turned' || m.what === 'turned-planted') {
+        reply({ answer: m.ask, value: turnedErrors(m.what === 'turned-planted') });
       } else {
         reply({ answer: m.ask, value: Object.assign({}, busy) });
       }
@@ -1167,11 +1396,13 @@ postMessage({ canPaint });`;
         // Answered by whichever side paints: 'worker' or 'main'; the canvas's size (a worker's
         // canvas reaches the page's element a frame later) and its RGBA pixels in a box of
         // device pixels; the pixels that differ between the canvas as painted bit by bit and
-        // the same picture painted whole; the painter's time ({ paints, ms }).
+        // the same picture painted whole; the turned draws by islands against whole ones (see
+        // turnedErrors()); the painter's time ({ paints, ms }).
         painter: () => painting.path,
         canvasSize: () => askPainter('size'),
         pixels: (x, y, w = 1, h = 1) => askPainter('pixels', [x, y, w, h]).then((data) => Array.from(data)),
         partialPaintErrors: () => askPainter('partial'),
+        turnedErrors: (plant) => askPainter(plant ? 'turned-planted' : 'turned'),
         paintTime: () => askPainter('time'),
       };
     }

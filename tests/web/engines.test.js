@@ -15,7 +15,7 @@ const hasDialog = (t) => t.entities.some((e) => e.kind === 'goto_menu');
 const road = [
   {
     name: (d) => `paints the title ${d.paints === 'worker' ? 'in a worker' : 'on the page\'s thread (WebKit\'s page at times dies while a worker paints its canvas)'}` +
-      ' (pixels read back from the canvas), bit by bit as a whole paint would',
+      ' (pixels read back from the canvas), bit by bit and by islands as a whole paint would',
     async run({ driver, game }) {
       const t = await game.trace();
       assert.strictEqual(t.screen, 'menu');
@@ -26,6 +26,10 @@ const road = [
       assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
       await game.frames(10);
       assert.strictEqual(await driver.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
+      // The turning logos drawn by their islands of content, to the very pixels of the whole
+      // rasters turned (the smaller one at a pixel ratio under 2 is drawn whole).
+      const turned = await driver.evaluate(() => window.sumfallTest.turnedErrors());
+      assert.ok(turned.islands >= 1 && turned.pixels === 0, JSON.stringify(turned));
     },
   },
   {

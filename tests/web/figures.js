@@ -7,7 +7,8 @@
 //    an empty page that runs an animation frame loop; with the picture painted in a worker and
 //    on the page's thread (?paint=main); the painter's own calls a second, and, in a run of
 //    its own (tracing costs the main thread too), the worker thread's whole time a second
-//    (its tasks in a trace: the calls and the rasterising the browser does after them).
+//    (its tasks in a trace: the calls and the rasterising the browser does after them), and
+//    that time a picture painted.
 // Usage: node tests/web/figures.js   (the page from build/web, or $SUMFALL_WEB_BUILD)
 'use strict';
 const fs = require('fs');
@@ -175,7 +176,16 @@ async function mainThread(browser, server, paint, loop, traced) {
     // Main-thread time a second and the painter's own calls (in the worker, or part of the
     // first); or the worker thread's.
     const measure = async (seconds) => {
-      if (traced) return workerPerSecond(page, () => sleep(seconds * 1000));
+      if (traced) {
+        const paints = () => page.evaluate(() => window.sumfallTest.paintTime()).then((p) => p.paints);
+        const w = await workerPerSecond(page, async () => {
+          const p0 = await paints();
+          const t0 = Date.now();
+          await sleep(seconds * 1000);
+          return { pictures: (await paints() - p0) * 1000 / (Date.now() - t0) };
+        });
+        return Object.assign(w, { perPicture: w.worker / Math.max(1, w.result.pictures), fps: w.result.pictures });
+      }
       const p0 = await page.evaluate(() => window.sumfallTest.paintTime());
       const t0 = Date.now();
       const main = await cpuPerSecond(page, seconds);
@@ -204,7 +214,9 @@ async function mainThread(browser, server, paint, loop, traced) {
     const c1 = await page.evaluate(() => window.sumfallTest.counts());
     if (traced) {
       console.log(`  the worker thread a second (traced apart): title ${ms(title.worker)} ms/s, ` +
-        `blocks falling ${ms(falling.worker)} ms/s, still board ${ms(still.worker)} ms/s`);
+        `blocks falling ${ms(falling.worker)} ms/s, still board ${ms(still.worker)} ms/s; ` +
+        `a picture: title ${(title.perPicture * 1000).toFixed(1)} ms (${title.fps.toFixed(0)} a second), ` +
+        `blocks falling ${(falling.perPicture * 1000).toFixed(1)} ms (${falling.fps.toFixed(0)} a second)`);
       return;
     }
     console.log(`painted in the ${paint === 'worker' ? 'worker' : 'page\'s thread'}:`);

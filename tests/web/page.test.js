@@ -10,6 +10,16 @@ const { launch, serve, pageDir, gameReady, choosePush, traceOf, until: untilOn }
 
 const shots = process.env.SUMFALL_SHOTS || '';  // a folder for the screenshots, when wanted
 
+// The two turning logos are drawn by their islands of content, to the very pixels of the
+// whole rasters drawn turned; the check sees an island left out.
+async function turnedByIslands(page) {
+  await page.waitForFunction(async () => (await window.sumfallTest.turnedErrors()).islands === 2, { timeout: 10000 });
+  assert.deepStrictEqual(await page.evaluate(() => window.sumfallTest.turnedErrors()), { islands: 2, pixels: 0, most: 0 });
+  const planted = await page.evaluate(() => window.sumfallTest.turnedErrors(true));
+  assert.ok(planted.pixels > 1000 && planted.most > 100, `an island left out: ${JSON.stringify(planted)}`);
+  assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
+}
+
 describe('the page on a phone', () => {
   let server, chromium, page;
 
@@ -83,6 +93,7 @@ describe('the page on a phone', () => {
     assert.deepStrictEqual(bar, [0x14, 0x1b, 0x33]);
     // The turning logos repaint only their part of the canvas, to the same pixels as a whole paint.
     assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
+    await turnedByIslands(page);
     await shoot('title');
     // It can be added to the home screen: a portrait, standalone app with an icon.
     const manifest = await page.evaluate(() => fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json()));
@@ -353,6 +364,7 @@ describe('the page painting on its own thread (?paint=main)', () => {
     assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
     await untilOn(page, 'a few frames', (t) => t.frame > 30);
     assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
+    await turnedByIslands(page);
     await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
     await page.waitForFunction(async () => (await window.sumfallTest.canvasSize())[0] === 2532);
     const [left, middle] = await devicePixels([[20, 585], [1266, 585]]);
