@@ -536,7 +536,8 @@
     }
 
     // The pixels that differ between the canvas as painted bit by bit and the same picture
-    // painted whole.
+    // painted whole, by more than the level of rounding Firefox's clipped draws can take (a
+    // pixel left stale is many levels off).
     function partialPaintErrors() {
       if (!shown) return 0;
       const before = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
@@ -545,7 +546,8 @@
       const after = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
       let errors = 0;
       for (let i = 0; i < before.length; i += 4) {
-        if (before[i] !== after[i] || before[i + 1] !== after[i + 1] || before[i + 2] !== after[i + 2]) ++errors;
+        if (Math.abs(before[i] - after[i]) > 1 || Math.abs(before[i + 1] - after[i + 1]) > 1 ||
+            Math.abs(before[i + 2] - after[i + 2]) > 1) ++errors;
       }
       return errors;
     }
