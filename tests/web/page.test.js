@@ -20,16 +20,22 @@ async function turnedByIslands(page) {
   assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
 }
 
+// The game on a phone's page of its own, its page errors shown.
+async function openGame(query) {
+  const server = await serve(pageDir);
+  const chromium = await launch();
+  const page = await chromium.browser.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.goto(server.url + query);
+  await gameReady(page);
+  return { server, chromium, page };
+}
+
 describe('the page on a phone', () => {
   let server, chromium, page;
 
   before(async () => {
-    server = await serve(pageDir);
-    chromium = await launch();
-    page = await chromium.browser.newPage();
-    page.on('pageerror', (e) => console.error('page error:', e.message));
-    await page.goto(server.url + '?test=1&seed=3');
-    await gameReady(page);
+    ({ server, chromium, page } = await openGame('?test=1&seed=3'));
   });
 
   after(async () => {
@@ -340,12 +346,7 @@ describe('the page painting on its own thread (?paint=main)', () => {
   let server, chromium, page;
 
   before(async () => {
-    server = await serve(pageDir);
-    chromium = await launch();
-    page = await chromium.browser.newPage();
-    page.on('pageerror', (e) => console.error('page error:', e.message));
-    await page.goto(server.url + '?test=1&seed=3&paint=main');
-    await gameReady(page);
+    ({ server, chromium, page } = await openGame('?test=1&seed=3&paint=main'));
   });
 
   after(async () => {
