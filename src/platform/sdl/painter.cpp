@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <numbers>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -203,22 +202,10 @@ std::optional<SDL_Rect> Painter::op_box(const rt::DrawOp& op) {
         const SDL_Rect dst = sprite_rect(*place);
         if (std::fmod(sprite->angle, 360.0) == 0)
             return around(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
-        const double turn = sprite->angle * std::numbers::pi / 180;
-        const double c = std::cos(turn), s = std::sin(turn);
         const double cx = dst.x + std::lround(place->pivot_x),
                      cy = dst.y + std::lround(place->pivot_y);
-        double l = 1e18, r = -1e18, t = 1e18, b = -1e18;
-        for (const auto& [x, y] : {std::pair{dst.x, dst.y},
-                                   {dst.x + dst.w, dst.y},
-                                   {dst.x, dst.y + dst.h},
-                                   {dst.x + dst.w, dst.y + dst.h}}) {
-            const double dx = x - cx, dy = y - cy;
-            const double tx = cx + c * dx + s * dy, ty = cy - s * dx + c * dy;
-            l = std::min(l, tx);
-            r = std::max(r, tx);
-            t = std::min(t, ty);
-            b = std::max(b, ty);
-        }
+        // Our angles turn counterclockwise, the window's clockwise.
+        auto [l, t, r, b] = turned_bounds(dst, -sprite->angle, cx, cy);
         // Colour within a circle about the pivot turns within it: for a round picture, a
         // much smaller box than the turned rectangle's.
         const auto it = sprite_cache_.find(key->text);

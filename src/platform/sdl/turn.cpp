@@ -12,6 +12,24 @@
 
 namespace sumfall::platform::sdl {
 
+TurnedBounds turned_bounds(const SDL_Rect& rect, double degrees, double cx, double cy) {
+    const double turn = degrees * std::numbers::pi / 180;
+    const double c = std::cos(turn), s = std::sin(turn);
+    TurnedBounds b{1e18, 1e18, -1e18, -1e18};
+    for (const auto& [x, y] : {std::pair{rect.x, rect.y},
+                               {rect.x + rect.w, rect.y},
+                               {rect.x, rect.y + rect.h},
+                               {rect.x + rect.w, rect.y + rect.h}}) {
+        const double dx = x - cx, dy = y - cy;
+        const double tx = cx + c * dx - s * dy, ty = cy + s * dx + c * dy;
+        b.left = std::min(b.left, tx);
+        b.right = std::max(b.right, tx);
+        b.top = std::min(b.top, ty);
+        b.bottom = std::max(b.bottom, ty);
+    }
+    return b;
+}
+
 #if defined(__SSE2__)
 
 namespace {
@@ -152,18 +170,7 @@ void turn_into(SDL_Surface* target, const SDL_Rect& clip, const TurnSource& sour
     const double cx = rect.x + center.x, cy = rect.y + center.y;  // the turn's centre
 
     // The turned rectangle's bounds, within the clip and the surface.
-    double left = 1e18, right = -1e18, top = 1e18, bottom = -1e18;
-    for (const auto& [x, y] : {std::pair{rect.x, rect.y},
-                               {rect.x + rect.w, rect.y},
-                               {rect.x, rect.y + rect.h},
-                               {rect.x + rect.w, rect.y + rect.h}}) {
-        const double dx = x - cx, dy = y - cy;
-        const double tx = cx + c * dx - s * dy, ty = cy + s * dx + c * dy;
-        left = std::min(left, tx);
-        right = std::max(right, tx);
-        top = std::min(top, ty);
-        bottom = std::max(bottom, ty);
-    }
+    const auto [left, top, right, bottom] = turned_bounds(rect, degrees, cx, cy);
     const int x0 = std::max({static_cast<int>(std::floor(left)), clip.x, 0});
     const int x1 = std::min({static_cast<int>(std::ceil(right)), clip.x + clip.w, target->w});
     const int y0 = std::max({static_cast<int>(std::floor(top)), clip.y, 0});

@@ -34,6 +34,12 @@ struct TurnSource {
     double reach(double x, double y) const;
 };
 
+// The bounds of `rect` turned `degrees` clockwise about (cx, cy), as turn_into turns it.
+struct TurnedBounds {
+    double left, top, right, bottom;
+};
+TurnedBounds turned_bounds(const SDL_Rect& rect, double degrees, double cx, double cy);
+
 // Whether turn_into can draw into surfaces of this format.
 bool can_turn_into(const SDL_PixelFormat& format);
 
