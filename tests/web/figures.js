@@ -2,7 +2,8 @@
 // machine is shared, so each figure stands beside a floor measured in the same run.
 //  - a first visit: the requests the host answers until the offline copy is made, the bytes
 //    it sends (precompressed, as a host serves them), and the gzipped size of all the page loads;
-//  - navigation to the first painted frame, beside an empty page's first paint;
+//  - navigation to the first painted frame and to the loading screen's paint, beside an empty
+//    page's first paint;
 //  - main-thread time per second on the title, with blocks falling, on a still board, beside
 //    an empty page that runs an animation frame loop; with the picture painted in a worker and
 //    on the page's thread (?paint=main); the painter's own calls a second, and, in a run of
@@ -79,7 +80,7 @@ async function firstFrame(browser, url, empty, steps) {
       return {
         script: came('/sumfall-page.js'), wasm: came('/sumfall.wasm'), sprites: came('/assets/sprites.json'),
         files: at('sumfall-files'), started: at('sumfall-game-started'), title: at('sumfall-title-in-hand'),
-        frame: at('sumfall-first-frame'),
+        frame: at('sumfall-first-frame'), loading: at('first-paint'),
       };
     });
     for (const [name, value] of Object.entries(marks)) (steps[name] = steps[name] || []).push(value);
@@ -142,6 +143,8 @@ const ms = (x) => (x * 1000).toFixed(0);
     console.log(`first frame: game ${median(game).toFixed(0)} ms, empty page ${median(blank).toFixed(0)} ms, ` +
       `${(median(game) / median(blank)).toFixed(1)}x (medians of 5)`);
     const step = (name) => median(steps[name]).toFixed(0);
+    console.log(`loading screen: painted ${step('loading')} ms, ${(median(steps.loading) / median(blank)).toFixed(1)}x ` +
+      'the empty page\'s first paint');
     console.log(`  on the way (medians, ms from navigation): sumfall-page.js came ${step('script')}, ` +
       `sumfall.wasm ${step('wasm')}, sprites.json ${step('sprites')}; the wasm compiled, the pack read and ` +
       `the save's lock had ${step('files')}; the game started ${step('started')}; the title's sheet and the ` +
