@@ -79,6 +79,8 @@ async function firefox() {
     extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.volume_scale': '0.0' },
   });
   const page = (await browser.pages())[0] || await browser.newPage();
+  // The first tab was open before the default viewport could take: it is set on it here.
+  await page.setViewport({ width: phone.width, height: phone.height, deviceScaleFactor: 2 });
   page.on('pageerror', (e) => console.error('firefox page error:', e.message));
   const close = async () => {
     await browser.close();
@@ -225,7 +227,8 @@ function player(driver) {
     await until('the board at rest', (t) => (move = choosePush(t)) !== null);
     const before = (await trace()).state.contadores;
     const a = await at(move.from.x, move.from.y);
-    const b = await at(move.from.x + 100 * move.dx, move.from.y + 100 * move.dy);
+    // To the neighbour's middle: past the pull, and on the screen, as a driver's pointer must be.
+    const b = await at(move.from.x + 60 * move.dx, move.from.y + 60 * move.dy);
     await driver.press(a.x, a.y);
     await frames(2);
     await driver.move((a.x + b.x) / 2, (a.y + b.y) / 2);
