@@ -78,4 +78,23 @@ function choosePush(t) {
   return best;
 }
 
-module.exports = { launch, serve, pageDir, phone, gameReady, choosePush, traceOf, until };
+// One push as choosePush picks it, held until the blocks merge (or the screen changes); the
+// count of merges left before it. `game` gives until, trace, at (view to CSS pixels) and
+// frames; `pointer` presses, moves and releases. The push ends on the neighbour's middle: past
+// the pull, and on the screen, where a driver's pointer must stay.
+async function push(game, pointer) {
+  let move = null;
+  await game.until('the board at rest', (t) => (move = choosePush(t)) !== null);
+  const before = (await game.trace()).state.contadores;
+  const a = await game.at(move.from.x, move.from.y);
+  const b = await game.at(move.from.x + 60 * move.dx, move.from.y + 60 * move.dy);
+  await pointer.press(a.x, a.y);
+  await game.frames(2);
+  await pointer.move((a.x + b.x) / 2, (a.y + b.y) / 2);
+  await pointer.move(b.x, b.y);
+  await game.until('a merge', (t) => t.state.contadores < before || t.screen !== 'nivel_100');
+  await pointer.release();
+  return before;
+}
+
+module.exports = { launch, serve, pageDir, phone, gameReady, choosePush, push, traceOf, until };

@@ -15,7 +15,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const { launch, phone, choosePush } = require('./browser');
+const { launch, phone, choosePush, push } = require('./browser');
 const { startWebKit, sleep } = require('./webdriver');
 
 const firefoxBinary = process.env.SUMFALL_FIREFOX || '/usr/bin/firefox-esr';
@@ -221,24 +221,11 @@ function player(driver) {
     }));
   }, points);
 
-  // One push, held until the blocks merge; returns the count of merges left before it.
-  async function push() {
-    let move = null;
-    await until('the board at rest', (t) => (move = choosePush(t)) !== null);
-    const before = (await trace()).state.contadores;
-    const a = await at(move.from.x, move.from.y);
-    // To the neighbour's middle: past the pull, and on the screen, as a driver's pointer must be.
-    const b = await at(move.from.x + 60 * move.dx, move.from.y + 60 * move.dy);
-    await driver.press(a.x, a.y);
-    await frames(2);
-    await driver.move((a.x + b.x) / 2, (a.y + b.y) / 2);
-    await driver.move(b.x, b.y);
-    await until('a merge', (t) => t.state.contadores < before || t.screen !== 'nivel_100');
-    await driver.release();
-    return before;
-  }
 
-  return { trace, until, frames, ready, at, tap, pixels, choosePush, push };
+  const game = { trace, until, frames, ready, at, tap, pixels, choosePush };
+  // One push by the driver's pointer, held until the blocks merge.
+  game.push = () => push(game, driver);
+  return game;
 }
 
 // SUMFALL_ENGINES=firefox,webkit narrows the run to some engines (all three by default).

@@ -6,7 +6,7 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { launch, serve, pageDir, gameReady, choosePush, traceOf, until: untilOn } = require('./browser');
+const { launch, serve, pageDir, gameReady, choosePush, push: pushOn, traceOf, until: untilOn } = require('./browser');
 
 const shots = process.env.SUMFALL_SHOTS || '';  // a folder for the screenshots, when wanted
 
@@ -130,20 +130,12 @@ describe('the page on a phone', () => {
     assert.strictEqual(t.state.nivel, 101);
   });
 
-  async function push() {
-    let move = null;
-    await until('the board at rest', (t) => (move = choosePush(t)) !== null);
-    const before = (await trace()).state.contadores;
-    const a = await at(move.from.x, move.from.y);
-    const b = await at(move.from.x + 100 * move.dx, move.from.y + 100 * move.dy);
-    await page.touchscreen.touchStart(a.x, a.y);
-    await frames(2);
-    await page.touchscreen.touchMove((a.x + b.x) / 2, (a.y + b.y) / 2);
-    await page.touchscreen.touchMove(b.x, b.y);
-    await until('a merge', (t) => t.state.contadores < before || t.screen !== 'nivel_100');
-    await page.touchscreen.touchEnd();
-    return before;
-  }
+  // One push by touch, held until the blocks merge.
+  const push = () => pushOn({ until, trace, at, frames }, {
+    press: (x, y) => page.touchscreen.touchStart(x, y),
+    move: (x, y) => page.touchscreen.touchMove(x, y),
+    release: () => page.touchscreen.touchEnd(),
+  });
 
   it('merges two blocks by touch', async () => {
     await frames(20);
