@@ -100,6 +100,11 @@ class Session {
   click(element) { return this.command('POST', `/element/${element}/click`, {}); }
 }
 
+// Under Xvfb, WebKitGTK's GL paths run on Mesa's software GL, whose compositor thread at
+// times crashes the page's process (about one run in 25, under load): the browser draws
+// without GL instead, as it does on a machine without one.
+const SOFTWARE_DRAWING = { WEBKIT_DISABLE_COMPOSITING_MODE: '1', WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' };
+
 // Starts an X server, WebKitWebDriver on a free port, and one MiniBrowser session in it.
 async function startWebKit() {
   const x = await startXvfb();
@@ -107,7 +112,7 @@ async function startWebKit() {
   try {
     const port = await freePort();
     driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-      env: { ...process.env, DISPLAY: x.display, WAYLAND_DISPLAY: '' }, stdio: ['ignore', 'ignore', 'pipe'],
+      env: { ...process.env, DISPLAY: x.display, WAYLAND_DISPLAY: '', ...SOFTWARE_DRAWING }, stdio: ['ignore', 'ignore', 'pipe'],
     });
     let errors = '';
     driver.stderr.on('data', (d) => { errors += d; });
@@ -134,6 +139,7 @@ async function startWebKit() {
       await fetch(`${base}/session/${session.id}`, { method: 'DELETE' }).catch(() => {});
       await stopProcess(running);
       await x.stop();
+      if (process.env.SUMFALL_WEBKIT_LOG) require('fs').appendFileSync(process.env.SUMFALL_WEBKIT_LOG, errors);
     };
     return { session, version: reply.value.capabilities.browserVersion, stop };
   } catch (e) {
