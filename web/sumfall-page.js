@@ -9,7 +9,7 @@
   // A test page leaves the screen as it is, unless its test is of the whole screen itself.
   const askFullscreen = !testMode || params.get('fullscreen') === '1';
   // The canvas is the painter's (see choosePainter()): the page reads only its box.
-  const canvas = document.getElementById('game');
+  let canvas = document.getElementById('game');
   // The key and pointer codes, the faces, the saved language's place and the page's own
   // messages: written by the build from the game's tables (page-tables.js).
   const TABLES = self.sumfallTables;
@@ -206,8 +206,9 @@
   // A frame's ops are kept, each with the box it covers in device pixels; the next frame paints,
   // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
   // canvas is left as it was everywhere else.
-  // Messages in: { canvas }, { raster: id, image }, { frame, full, released }, { ask, what }.
-  // Messages out: { painted } after each picture, { restored }, { answer, value }.
+  // Messages in: { canvas, size }, { raster: id, image }, { frame, full, released }, { ask, what }.
+  // Messages out: { painted, at } after each picture (at: its time since the epoch), { restored },
+  // { answer, value }.
   function painter(reply, OP) {
     'use strict';
     const BACKGROUND = '#141b33';
@@ -623,6 +624,14 @@
           full = true;
           reply({ restored: true });
         });
+        // A handed-over canvas's first draw at a size sets up its pixels, which takes tens of
+        // milliseconds in Chromium: done now, at the size the first picture will have, while
+        // the game loads (under the loading screen).
+        if (m.size) {
+          [canvas.width, canvas.height] = m.size;
+          ctx.fillStyle = BACKGROUND;
+          ctx.fillRect(0, 0, canvas.width, canvas.height);
+        }
       } else if (m.raster !== undefined) {
         images.set(m.raster, m.image);
       } else if (m.frame) {
@@ -634,7 +643,8 @@
         closeReleased();
         busy.paints++;
         busy.ms += performance.now() - start;
-        reply({ painted: busy.paints });
+        // When, on the page's clock: the page may be busy when the word comes.
+        reply({ painted: busy.paints, at: performance.timeOrigin + performance.now() });
       } else if (m.ask !== undefined) {
         answer(m);
       }
@@ -678,7 +688,7 @@
   function fromPainter(m) {
     if (m.painted) {
       painting.painting = false;
-      if (!painting.painted++) firstPicture();
+      if (!painting.painted++) firstPicture(m.at - performance.timeOrigin);
       const next = painting.next;
       painting.next = null;
       if (next) frameToPainter(next[0], next[1]);
@@ -704,12 +714,14 @@
     painting.path = path;
     painting.send = send;
     painting.transfers = transfers;
-    for (const [message, transfer] of painting.waiting) send(message, transfers ? transfer : undefined);
+    for (const [message, transfer] of painting.waiting) toPainter(message, transfer);
     painting.waiting = [];
   }
 
-  // A worker paints where the canvas can be handed over and the worker can draw on it in 2D
-  // (it says so first); else, or with ?paint=main, the page paints itself, with the same code.
+  // A worker paints where the canvas can be handed over and the worker can draw on it in 2D;
+  // else, or with ?paint=main, the page paints itself, with the same code. The canvas goes to
+  // the worker at once, with the size of the first picture, and the worker says whether it can
+  // draw on it: one that cannot (or never answers) leaves the page a fresh canvas in its place.
   (function choosePainter() {
     const onPage = () => {
       const paintHere = painter(fromPainter, OP);
@@ -730,7 +742,7 @@
 const paint = (${painter})((m, transfer) => postMessage(m, transfer || []), ${JSON.stringify(OP)});
 let canPaint = false;
 try { canPaint = typeof OffscreenCanvas === 'function' && !!new OffscreenCanvas(1, 1).getContext('2d'); } catch (e) {}
-onmessage = (e) => paint(e.data);
+onmessage = (e) => { if (canPaint) paint(e.data); };
 postMessage({ canPaint });`;
     const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
     let worker;
@@ -742,6 +754,10 @@ postMessage({ canPaint });`;
       onPage();
       return;
     }
+    const ratio = window.devicePixelRatio || 1, rect = canvas.getBoundingClientRect();
+    const size = [Math.max(1, Math.round(rect.width * ratio)), Math.max(1, Math.round(rect.height * ratio))];
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({ canvas: offscreen, size }, [offscreen]);
     // A worker that never answers (a policy that blocks it) leaves the painting to the page.
     let settled = false;
     const settle = (canPaint, why) => {
@@ -751,12 +767,14 @@ postMessage({ canPaint });`;
       URL.revokeObjectURL(url);
       if (!canPaint) {
         worker.terminate();
-        if (why) console.warn('sumfall: no worker to paint in (' + why + '); the page paints itself');
+        console.warn('sumfall: no worker to paint in (' + (why || 'it cannot draw on a canvas') + '); the page paints itself');
+        const fresh = canvas.cloneNode(false);
+        canvas.replaceWith(fresh);
+        canvas = fresh;
+        if (page) listenOnCanvas();
         onPage();
         return;
       }
-      const offscreen = canvas.transferControlToOffscreen();
-      worker.postMessage({ canvas: offscreen }, [offscreen]);
       worker.onmessage = (e) => fromPainter(e.data);
       usePainter('worker', (message, transfer) => worker.postMessage(message, transfer || []), true);
     };
@@ -1107,7 +1125,9 @@ postMessage({ canPaint });`;
     }
   }
 
-  function listen() {
+  // The canvas's own listeners (a canvas put in the place of one handed to a worker that could
+  // not paint takes them again).
+  function listenOnCanvas() {
     canvas.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       firstGesture(e);
@@ -1132,6 +1152,10 @@ postMessage({ canPaint });`;
     for (const type of ['contextmenu', 'selectstart', 'dragstart', 'touchstart', 'touchmove', 'gesturestart']) {
       canvas.addEventListener(type, (e) => e.preventDefault(), { passive: false });
     }
+  }
+
+  function listen() {
+    listenOnCanvas();
 
     // The browser's own shortcuts (Ctrl+H, Alt+M, ...) stay the browser's.
     const keyOf = (e) => (e.ctrlKey || e.metaKey || e.altKey ? undefined
@@ -1264,9 +1288,13 @@ postMessage({ canPaint });`;
   let testHooks = null;  // a test page's window.sumfallTest, there once the game shows
 
   // The first picture painted: the loading screen goes, and a test may look.
-  function firstPicture() {
+  function firstPicture(paintedAt) {
     picture.seen = true;
-    performance.mark('sumfall-first-frame');
+    try {
+      performance.mark('sumfall-first-frame', { startTime: Math.min(paintedAt, performance.now()) });
+    } catch (e) {
+      performance.mark('sumfall-first-frame');  // a browser without marks at a given time
+    }
     const loading = document.getElementById('loading');
     if (loading) loading.remove();
     if (testHooks) window.sumfallTest = testHooks;
@@ -1327,14 +1355,8 @@ postMessage({ canPaint });`;
 
   async function start() {
     if (!TABLES) throw new Error('page-tables.js did not load');
-    const chosen = language();
-    const loadingScreen = document.getElementById('loading');
-    loadingScreen.lang = chosen.tag;
-    loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
-    // The files are asked for at once and the save's lock meanwhile: the wasm compiles as it
+    // The files are asked for first, and the save's lock meanwhile: the wasm compiles as it
     // comes, and the title's sprites are read, while sumfall.js sets itself up.
-    const held = holdTheSave();
-    const fonts = loadFonts();
     const wasm = fetch('sumfall.wasm', { credentials: 'same-origin' }).then((r) => {
       if (!r.ok) throw new Error('sumfall.wasm: ' + r.status);
       // A host that gives it another type cannot have it compiled as it comes: whole, then.
@@ -1345,6 +1367,12 @@ postMessage({ canPaint });`;
       if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
       return r.json();
     });
+    const fonts = loadFonts();
+    const held = holdTheSave();
+    const chosen = language();
+    const loadingScreen = document.getElementById('loading');
+    loadingScreen.lang = chosen.tag;
+    loadingScreen.querySelector('[role=progressbar]').setAttribute('aria-label', chosen.texts.loading);
     const titleSprites = packed.then((p) => loadSprites(p)).then(loaded);
     titleSprites.catch(() => {});  // told through packed
     let instantiated = null;  // sumfall.js asks for the instance as it starts

@@ -161,6 +161,33 @@ describe('a first visit', () => {
     await close();
   });
 
+  // The canvas goes to the painting worker before the worker says it can paint: where it cannot
+  // start, the page paints on a canvas of its own in that one's place, and takes the touches.
+  it('paints on the page when the host\'s policy lets no worker start', async () => {
+    const { page, said, close } = await visit(async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', async (r) => {
+        if (new URL(r.url()).pathname !== '/' || r.resourceType() !== 'document') return r.continue();
+        const body = await (await fetch(r.url())).text();
+        return r.respond({ status: 200, contentType: 'text/html', headers: { 'Content-Security-Policy': "worker-src 'none'" }, body });
+      });
+    });
+    await page.goto(server.url + '?test=1&seed=3');
+    await gameReady(page);
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.painter()), 'main');
+    assert.strictEqual(await page.$$eval('canvas#game', (c) => c.length), 1);
+    const grid = [];
+    for (let y = 30; y < 2532; y += 180) for (let x = 30; x < 1170; x += 120) grid.push([x, y]);
+    const colours = new Set(await page.evaluate((grid) => Promise.all(grid.map(([x, y]) =>
+      window.sumfallTest.pixels(x, y).then((c) => c.slice(0, 3).join()))), grid));
+    assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
+    await tap(page, 240, 400);
+    await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
+    assert.ok(said.some((s) => /no worker to paint in/.test(s)), said.join('\n'));
+    assert.ok(!said.some((s) => /could not start|page error/.test(s)), said.join('\n'));
+    await close();
+  });
+
   it('sends the key and pointer codes the game has for them', async () => {
     const { page, close } = await visit();
     await page.goto(server.url + '?test=1&seed=3');
