@@ -10,6 +10,13 @@
   const askFullscreen = !testMode || params.get('fullscreen') === '1';
   // The canvas is the painter's (see choosePainter()): the page reads only its box.
   let canvas = document.getElementById('game');
+  // The canvas's box in device pixels, and CSS pixels a device pixel.
+  function canvasPixels() {
+    const ratio = window.devicePixelRatio || 1;
+    const rect = canvas.getBoundingClientRect();
+    const w = Math.max(1, Math.round(rect.width * ratio)), h = Math.max(1, Math.round(rect.height * ratio));
+    return { w, h, css: rect.width / w };
+  }
   // The key and pointer codes, the faces, the saved language's place and the page's own
   // messages: written by the build from the game's tables (page-tables.js).
   const TABLES = self.sumfallTables;
@@ -164,10 +171,10 @@
   async function titleStandIns() {
     const sheet = sprites.sheets[0];
     if (!(sheet instanceof Image)) return;  // its sprites are left out of the picture
-    // The canvas's size in device pixels as resize() will find it (a canvas handed to the
-    // painter's worker keeps its old size here).
-    const ratio = window.devicePixelRatio || 1, rect = canvas.getBoundingClientRect();
-    const scale = Math.min(rect.width * ratio / 480, rect.height * ratio / 800) / 2;
+    // At the canvas's size as resize() will find it (a canvas handed to the painter's worker
+    // keeps its old size here).
+    const { w: cw, h: ch } = canvasPixels();
+    const scale = Math.min(cw / 480, ch / 800) / 2;
     let until = performance.now() + 8;
     for (const [key, place] of Object.entries(sprites.frames)) {
       if (place[0] !== 0) continue;
@@ -754,10 +761,9 @@ postMessage({ canPaint });`;
       onPage();
       return;
     }
-    const ratio = window.devicePixelRatio || 1, rect = canvas.getBoundingClientRect();
-    const size = [Math.max(1, Math.round(rect.width * ratio)), Math.max(1, Math.round(rect.height * ratio))];
+    const { w, h } = canvasPixels();
     const offscreen = canvas.transferControlToOffscreen();
-    worker.postMessage({ canvas: offscreen, size }, [offscreen]);
+    worker.postMessage({ canvas: offscreen, size: [w, h] }, [offscreen]);
     // A worker that never answers (a policy that blocks it) leaves the painting to the page.
     let settled = false;
     const settle = (canPaint, why) => {
@@ -1083,14 +1089,11 @@ postMessage({ canPaint });`;
   // The painter gives the canvas this size with the first picture made for it.
   const canvasSize = { w: 1, h: 1 };
   function resize() {
-    const ratio = window.devicePixelRatio || 1;
-    const rect = canvas.getBoundingClientRect();
-    const w = Math.max(1, Math.round(rect.width * ratio));
-    const h = Math.max(1, Math.round(rect.height * ratio));
+    const { w, h, css } = canvasPixels();
     canvasSize.w = w;
     canvasSize.h = h;
     if (page) {
-      game._page_resize(page, w, h, rect.width / w);
+      game._page_resize(page, w, h, css);
       wake();
     }
   }
@@ -1393,9 +1396,9 @@ postMessage({ canPaint });`;
       return;
     }
     // The game starts while the title's sheet is read; its first frame waits for that sheet.
-    const [, pack] = await files;
+    const [ready, pack] = await files;
     performance.mark('sumfall-files');  // marks of the start-up for tests/web/figures.js
-    game = await module;
+    game = ready;
     const manifest = pack.manifest;
     const text = game.lengthBytesUTF8(manifest) + 1;
     const ptr = game._malloc(text);

@@ -97,4 +97,18 @@ async function push(game, pointer) {
   return before;
 }
 
-module.exports = { launch, serve, pageDir, phone, gameReady, choosePush, push, traceOf, until };
+// RGB of the canvas at device pixels, read back by whichever side paints it.
+const devicePixels = (page, spots) => page.evaluate((spots) => Promise.all(spots.map(([x, y]) =>
+  window.sumfallTest.pixels(x, y).then((rgba) => rgba.slice(0, 3)))), spots);
+
+// The title is painted, not blank: the colours on a grid over the phone's whole canvas.
+async function assertTitlePainted(page) {
+  const grid = [];
+  for (let y = 30; y < 2532; y += 180) for (let x = 30; x < 1170; x += 120) grid.push([x, y]);
+  const colours = new Set((await devicePixels(page, grid)).map((c) => c.join()));
+  if (colours.size <= 20) throw new Error(`only ${colours.size} colours on the title`);
+}
+
+module.exports = {
+  launch, serve, pageDir, phone, gameReady, choosePush, push, traceOf, until, devicePixels, assertTitlePainted,
+};

@@ -4,7 +4,7 @@
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
-const { launch, serve, pageDir, phone, gameReady, until } = require('./browser');
+const { launch, serve, pageDir, phone, gameReady, until, assertTitlePainted } = require('./browser');
 
 describe('a first visit', () => {
   let server, chromium;
@@ -176,11 +176,7 @@ describe('a first visit', () => {
     await gameReady(page);
     assert.strictEqual(await page.evaluate(() => window.sumfallTest.painter()), 'main');
     assert.strictEqual(await page.$$eval('canvas#game', (c) => c.length), 1);
-    const grid = [];
-    for (let y = 30; y < 2532; y += 180) for (let x = 30; x < 1170; x += 120) grid.push([x, y]);
-    const colours = new Set(await page.evaluate((grid) => Promise.all(grid.map(([x, y]) =>
-      window.sumfallTest.pixels(x, y).then((c) => c.slice(0, 3).join()))), grid));
-    assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
+    await assertTitlePainted(page);
     await tap(page, 240, 400);
     await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
     assert.ok(said.some((s) => /no worker to paint in/.test(s)), said.join('\n'));

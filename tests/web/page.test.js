@@ -6,7 +6,9 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { launch, serve, pageDir, gameReady, choosePush, push: pushOn, traceOf, until: untilOn } = require('./browser');
+const {
+  launch, serve, pageDir, gameReady, choosePush, push: pushOn, traceOf, until: untilOn, devicePixels: pixelsOn, assertTitlePainted,
+} = require('./browser');
 
 const shots = process.env.SUMFALL_SHOTS || '';  // a folder for the screenshots, when wanted
 
@@ -82,8 +84,7 @@ describe('the page on a phone', () => {
     }
     return devicePixels(spots);
   }
-  const devicePixels = (spots) => page.evaluate((spots) => Promise.all(spots.map(([x, y]) =>
-    window.sumfallTest.pixels(x, y).then((rgba) => rgba.slice(0, 3)))), spots);
+  const devicePixels = (spots) => pixelsOn(page, spots);
 
   it('paints the title at the phone\'s pixels', async () => {
     const t = await trace();
@@ -346,15 +347,11 @@ describe('the page painting on its own thread (?paint=main)', () => {
     if (server) await server.close();
   });
 
-  const devicePixels = (spots) => page.evaluate((spots) => Promise.all(spots.map(([x, y]) =>
-    window.sumfallTest.pixels(x, y).then((rgba) => rgba.slice(0, 3)))), spots);
+  const devicePixels = (spots) => pixelsOn(page, spots);
 
   it('paints the title bit by bit as a whole paint would, and refits it when the phone turns', async () => {
     assert.strictEqual(await page.evaluate(() => window.sumfallTest.painter()), 'main');
-    const grid = [];
-    for (let y = 30; y < 2532; y += 180) for (let x = 30; x < 1170; x += 120) grid.push([x, y]);
-    const colours = new Set((await devicePixels(grid)).map((c) => c.join()));
-    assert.ok(colours.size > 20, `only ${colours.size} colours on the title`);
+    await assertTitlePainted(page);
     await untilOn(page, 'a few frames', (t) => t.frame > 30);
     assert.strictEqual(await page.evaluate(() => window.sumfallTest.partialPaintErrors()), 0);
     await turnedByIslands(page);
