@@ -34,13 +34,28 @@
     try {
       const local = window.localStorage;
       local.getItem('sumfall/data.ini');
-      return { local, memory: null };
+      return { local, memory: null, waiting: new Map() };
     } catch (e) {
       console.warn('sumfall: this browser keeps no data for this page (' + (e && e.name) + ': ' +
         (e && e.message) + '); progress lasts until the page is closed');
-      return { local: null, memory: new Map() };
+      return { local: null, memory: new Map(), waiting: null };
     }
   })();
+  // The game starts before the save's lock is had (see holdTheSave()): until then what it
+  // writes waits in `waiting` (the newest text a key, read back as written), and is kept once
+  // the lock is had, or dropped in a tab that does not get it.
+  function keep(key, text) {
+    if (storage.memory) { storage.memory.set(key, text); return true; }
+    try { storage.local.setItem(key, text); return true; } catch (e) { return false; }
+  }
+  function saveHeld(held) {
+    const waiting = storage.waiting;
+    storage.waiting = null;
+    if (!held || !waiting) return;
+    for (const [key, text] of waiting) {
+      if (!keep(key, text)) console.error('sumfall: the browser refused to keep ' + key + '; that progress is lost');
+    }
+  }
 
   // --- the page's own messages, in the player's language ------------------------------------
   // The saved language, else the first of the browser's the game has, else English.
@@ -1033,12 +1048,13 @@ postMessage({ canPaint });`;
       else Promise.all(frame.waits).then(() => show(frame));
     },
     storageGet(key) {
+      if (storage.waiting && storage.waiting.has(key)) return storage.waiting.get(key);
       if (storage.memory) return storage.memory.has(key) ? storage.memory.get(key) : null;
       try { return storage.local.getItem(key); } catch (e) { return null; }
     },
     storageSet(key, text) {
-      if (storage.memory) { storage.memory.set(key, text); return true; }
-      try { storage.local.setItem(key, text); return true; } catch (e) { return false; }
+      if (storage.waiting) { storage.waiting.set(key, text); return true; }
+      return keep(key, text);
     },
 
     audioRate() { return audio.context ? audio.context.sampleRate : 0; },
@@ -1389,14 +1405,9 @@ postMessage({ canPaint });`;
       loaded();
       return m;
     });
-    const files = Promise.all([module, packed, instantiated]);
-    files.catch(() => {});  // told below, once the lock is had
-    if (!(await held)) {
-      say('already_open', 'try_again');
-      return;
-    }
-    // The game starts while the title's sheet is read; its first frame waits for that sheet.
-    const [ready, pack] = await files;
+    // The game starts while the title's sheet is read and the save's lock is asked for; its
+    // first frame waits for both. Another tab with the game open stops it there, unseen.
+    const [ready, pack] = await Promise.all([module, packed, instantiated]);
     performance.mark('sumfall-files');  // marks of the start-up for tests/web/figures.js
     game = ready;
     const manifest = pack.manifest;
@@ -1441,8 +1452,13 @@ postMessage({ canPaint });`;
     }
     // The faces are waited for a while, so the first frame's texts are the right ones; a slow
     // one does not hold the game back.
-    await Promise.all([titleSprites.then(titleStandIns),
+    const [mine] = await Promise.all([held, titleSprites.then(titleStandIns),
       Promise.race([Promise.all(fonts), new Promise((r) => setTimeout(r, 3000))])]);
+    saveHeld(mine);
+    if (!mine) {
+      say('already_open', 'try_again');
+      return;
+    }
     performance.mark('sumfall-title-in-hand');
     // The first frame at once rather than at the display's next one: its picture is awaited.
     // (A tab shown meanwhile may have asked for the display's frame already.)

@@ -81,10 +81,12 @@ function choosePush(t) {
 // One push as choosePush picks it, held until the blocks merge (or the screen changes); the
 // count of merges left before it. `game` gives until, trace, at (view to CSS pixels) and
 // frames; `pointer` presses, moves and releases. The push ends on the neighbour's middle: past
-// the pull, and on the screen, where a driver's pointer must stay.
+// the pull, and on the screen, where a driver's pointer must stay. A level that ended with the
+// last push (its victory a few frames later) takes none.
 async function push(game, pointer) {
   let move = null;
-  await game.until('the board at rest', (t) => (move = choosePush(t)) !== null);
+  const t = await game.until('the board at rest', (t) => (move = choosePush(t)) !== null || t.screen !== 'nivel_100');
+  if (t.screen !== 'nivel_100') return t.state.contadores;
   const before = (await game.trace()).state.contadores;
   const a = await game.at(move.from.x, move.from.y);
   const b = await game.at(move.from.x + 60 * move.dx, move.from.y + 60 * move.dy);

@@ -1,5 +1,5 @@
-# The web build: the game as sumfall.wasm with its page, written to SUMFALL_WEB_OUT. The same
-# wasm serves the page and, under Node, the desktop command line with the headless services.
+# The web build: the game as sumfall.wasm with its page, written to SUMFALL_WEB_OUT, and the
+# same game under Node with the desktop command line and the headless services.
 set(SUMFALL_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "Folder the page is written to")
 set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
 
@@ -7,24 +7,40 @@ file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(sumfall_web STATIC ${WEB_PLATFORM_SOURCES})
 target_link_libraries(sumfall_web PUBLIC sumfall_platform)
 
-# The app as on the desktop, with the page and Node's stand-in for the window side.
+# The app as on the desktop, twice from the same objects: for the page (web only, no file
+# system: the save lives in the browser's storage, so its start-up sets up no files), and for
+# Node with the desktop command line and the host's folders, beside the page's folder in
+# FOLDER-node (scripts/sumfall-node).
 file(GLOB WEB_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
-list(FILTER WEB_APP_SOURCES EXCLUDE REGEX ".*/(session_window|page_tables)\\.cpp$")
-add_executable(sumfall ${WEB_APP_SOURCES})
-target_link_libraries(sumfall PRIVATE sumfall_game sumfall_web)
-target_compile_definitions(sumfall PRIVATE
+list(FILTER WEB_APP_SOURCES EXCLUDE REGEX ".*/(session_window|page_tables|main)\\.cpp$")
+add_library(sumfall_web_app OBJECT ${WEB_APP_SOURCES})
+target_link_libraries(sumfall_web_app PUBLIC sumfall_game sumfall_web)
+target_compile_definitions(sumfall_web_app PRIVATE
   SUMFALL_ASSET_DIR="${SUMFALL_ASSET_DIR}"
   SUMFALL_VERSION="${PROJECT_VERSION}"
   SUMFALL_ANALYTICS_FILE="${SUMFALL_ANALYTICS_FILE}")
 set(WEB_JS_LIBRARY "${CMAKE_SOURCE_DIR}/src/platform/web/library.js")
-target_link_options(sumfall PRIVATE
-  -sMODULARIZE=1 -sEXPORT_NAME=createSumfall -sENVIRONMENT=web,node
-  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js
-  -sEXPORTED_RUNTIME_METHODS=callMain,FS,NODEFS,ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+set(WEB_LINK_OPTIONS -sMODULARIZE=1 -sEXPORT_NAME=createSumfall -sALLOW_MEMORY_GROWTH=1
   --js-library=${WEB_JS_LIBRARY})
+
+# The page calls the game's page_* functions, never main: the command line is left out.
+add_executable(sumfall)
+target_link_libraries(sumfall PRIVATE sumfall_web_app)
+target_link_options(sumfall PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sFILESYSTEM=0 --no-entry
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
+  -sEXPORTED_FUNCTIONS=_malloc,_free)
 set_target_properties(sumfall PROPERTIES
   SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SUMFALL_WEB_OUT}" LINK_DEPENDS "${WEB_JS_LIBRARY}")
+
+add_executable(sumfall_node src/app/main.cpp)
+target_link_libraries(sumfall_node PRIVATE sumfall_web_app)
+target_compile_definitions(sumfall_node PRIVATE SUMFALL_VERSION="${PROJECT_VERSION}")
+target_link_options(sumfall_node PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node
+  -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -lnodefs.js
+  -sEXPORTED_RUNTIME_METHODS=callMain,FS,NODEFS,ENV,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
+set_target_properties(sumfall_node PROPERTIES OUTPUT_NAME sumfall
+  SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SUMFALL_WEB_OUT}-node" LINK_DEPENDS "${WEB_JS_LIBRARY}")
 
 # The page's tables (key and pointer codes, faces, saved language, its own messages), written
 # from the game's C++ tables by a small program run under Node at build time.
@@ -86,4 +102,4 @@ add_custom_target(sumfall_page ALL
           "${SUMFALL_WEB_OUT}/page-tables.js" ${WEB_ICON_FILES}
           "${CMAKE_SOURCE_DIR}/src/platform/web/stamp_sw.cmake" "${CMAKE_SOURCE_DIR}/scripts/web-compress"
   VERBATIM)
-add_dependencies(sumfall_page sumfall)
+add_dependencies(sumfall_page sumfall sumfall_node)
