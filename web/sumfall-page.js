@@ -138,10 +138,18 @@
   // The pack (assets/sprites.json, written by the build) holds the manifest, which the wasm
   // reads, the sheets and each frame's sheet and place under "name_frame". Each sheet is read
   // on its own, so no one task holds the page for long, and only when wanted: the first, which
-  // holds what the title draws, before the first picture; the others once it is shown, or
+  // holds what the title draws, by the first picture's sprites; the others once it is shown, or
   // sooner for a sprite on one of them. A sheet that cannot be read leaves its sprites blank.
+  // The first picture is drawn from the title's raster (assets/title.webp: the title's frames
+  // at the pack's title.scale pixels a unit, each in its box of title.frames), which the
+  // browser decodes off the page's thread and the painter takes whole, or from the sheet
+  // itself where that raster does not come.
   // A frame's latest raster at any size stands in for one at a new size until that one comes.
-  const sprites = { sheets: [], svgs: [], reads: [], frames: {}, rasters: new Map(), standIns: new Map(), told: new Set() };
+  const sprites = {
+    sheets: [], svgs: [], reads: [], frames: {}, title: null, rasters: new Map(), standIns: new Map(), told: new Set(),
+  };
+  let firstShown = null;  // resolved by the first picture painted
+  const shownFirst = new Promise((resolve) => { firstShown = resolve; });
 
   // Sheet i's picture once read (null if it cannot be read); asking starts its reading.
   function readSheet(i) {
@@ -170,29 +178,53 @@
     otherSheetsRead();
   }
 
+  // The title's raster, to the painter as an ImageBitmap (or null: it did not come).
+  function sendTitleRaster() {
+    const decoded = typeof createImageBitmap !== 'function' ? Promise.resolve(null) : fetch('assets/title.webp').then((r) => {
+      if (!r.ok) throw new Error('assets/title.webp: ' + r.status);
+      return r.blob();
+    }).then((blob) => createImageBitmap(blob)).catch((e) => {
+      console.warn('sumfall: the title\'s raster did not come (' + (e && e.message) + '); the first picture waits for its sheet');
+      return null;
+    });
+    decoded.then((image) => toPainter({ sheet: image }, image ? [image] : []));
+  }
+
   // Until a sheet is read, its place holds true: its frames are known, their picture to come.
   function loadSprites(pack) {
     sprites.frames = pack.frames;
     sprites.svgs = pack.sheets;
     sprites.sheets = pack.sheets.map(() => true);
-    return pack.sheets.length ? readSheet(0) : Promise.resolve(null);
+    sprites.title = pack.title && Number(pack.title.scale) > 0 ? pack.title : null;
   }
 
-  // The first picture's stand-ins: every frame of the title's sheet, untinted, drawn before
-  // the first frame at half the size the canvas's scale of the game's 480x800 view gives it (a
-  // quarter of the pixels), in tasks of a few milliseconds each. The loading screen goes
-  // sooner, and each sharp raster, made in its own task, takes its stand-in's place a few
-  // frames later.
+  // The first picture's stand-ins: every frame of the title's sheet, untinted. Parts of the
+  // title's raster; without it, drawn from the sheet at half the size the canvas's scale of
+  // the game's 480x800 view gives it (a quarter of the pixels), in tasks of a few milliseconds
+  // each. The loading screen goes sooner, and each sharp raster, made in its own task, takes
+  // its stand-in's place a few frames later.
   async function titleStandIns() {
-    const sheet = sprites.sheets[0];
+    const frames = Object.entries(sprites.frames).filter(([, place]) => place[0] === 0);
+    const standIn = (key) => ({ id: ++rasterIds, key: null, standKey: key + '*' + 0xffffff, ready: true, made: Promise.resolve(), stoodIn: false });
+    if (sprites.title) {
+      const k = sprites.title.scale;
+      const boxes = Object.entries(sprites.title.frames);
+      const standIns = boxes.map(([key]) => standIn(key));
+      const parts = boxes.map(([, box], i) => [standIns[i].id, Math.round(box[0] * k), Math.round(box[1] * k),
+        Math.max(1, Math.round(box[2] * k)), Math.max(1, Math.round(box[3] * k))]);
+      if (await askPainter('stand-ins', parts)) {
+        for (const raster of standIns) sprites.standIns.set(raster.standKey, raster);
+        return;
+      }
+    }
+    const sheet = sprites.svgs.length ? await readSheet(0) : null;
     if (!(sheet instanceof Image)) return;  // its sprites are left out of the picture
     // At the canvas's size as resize() will find it (a canvas handed to the painter's worker
     // keeps its old size here).
     const { w: cw, h: ch } = canvasPixels();
     const scale = Math.min(cw / 480, ch / 800) / 2;
     let until = performance.now() + 8;
-    for (const [key, place] of Object.entries(sprites.frames)) {
-      if (place[0] !== 0) continue;
+    for (const [key, place] of frames) {
       if (performance.now() > until) {
         await new Promise((r) => setTimeout(r, 0));
         until = performance.now() + 8;
@@ -200,10 +232,9 @@
       const w = Math.max(1, Math.round(place[3] * scale)), h = Math.max(1, Math.round(place[4] * scale));
       const [c, done] = rasterSurface(w, h, false);
       c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, w, h);
-      const image = done();
-      const standIn = { id: ++rasterIds, key: null, standKey: key + '*' + 0xffffff, ready: true, made: Promise.resolve(), stoodIn: false };
-      toPainter({ raster: standIn.id, image }, [image]);
-      sprites.standIns.set(standIn.standKey, standIn);
+      const raster = standIn(key), image = done();
+      toPainter({ raster: raster.id, image }, [image]);
+      sprites.standIns.set(raster.standKey, raster);
     }
   }
 
@@ -228,7 +259,10 @@
   // A frame's ops are kept, each with the box it covers in device pixels; the next frame paints,
   // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
   // canvas is left as it was everywhere else.
-  // Messages in: { canvas, size }, { raster: id, image }, { frame, full, released }, { ask, what }.
+  // Messages in: { canvas, size }, { raster: id, image }, { sheet: image or null },
+  // { frame, full, released }, { ask, what, box }. `sheet` is the title's raster; the ask
+  // 'stand-ins' gives each of its parts a raster id ([id, x, y, w, h] in box), answered true
+  // once they can be drawn, false if that raster did not come.
   // Messages out: { painted, at } after each picture (at: its time since the epoch), { restored },
   // { answer, value }.
   function painter(reply, OP) {
@@ -236,7 +270,20 @@
     const BACKGROUND = '#141b33';
     const S = OP.STRIDE;
     let canvas = null, ctx = null;
-    const images = new Map();  // raster id -> ImageBitmap or canvas
+    const images = new Map();  // raster id -> ImageBitmap, canvas or Part
+    let sheetCame = null;
+    const sheet = new Promise((resolve) => { sheetCame = resolve; });  // the title's raster
+    // A part of the title sheet's raster, drawn as a raster of its own; the sheet is closed
+    // with the last part let go of.
+    function Part(shared, x, y, w, h) {
+      shared.parts++;
+      return { shared, x, y, width: w, height: h };
+    }
+    // A raster (or a part) drawn into the box (x, y, w, h).
+    function drawInto(image, x, y, w, h) {
+      if (image.shared) ctx.drawImage(image.shared.bitmap, image.x, image.y, image.width, image.height, x, y, w, h);
+      else ctx.drawImage(image, x, y, w, h);
+    }
     let released = [];         // ids the page let go of, closed once no shown op draws them
     let shown = null, full = true;
     // The pictures painted and the time in the painter's calls, for the page's figures (a
@@ -366,7 +413,7 @@
     // the picture that first turns it.
     function turnedPieces(ops, o) {
       const id = ops[o + 1], image = images.get(id);
-      if (drawWhole || !ops[o + 7] || !image || image.width * image.height < ISLAND_TEXELS) return null;
+      if (drawWhole || !ops[o + 7] || !image || image.shared || image.width * image.height < ISLAND_TEXELS) return null;
       const mask = masks.get(id);
       if (mask === undefined) {
         masks.set(id, null);
@@ -395,7 +442,7 @@
       const alpha = ops[o + 2], x = ops[o + 3], y = ops[o + 4], w = ops[o + 5], h = ops[o + 6];
       ctx.globalAlpha = alpha;
       if (!ops[o + 7] && !ops[o + 10] && !ops[o + 11]) {
-        ctx.drawImage(image, x, y, w, h);
+        drawInto(image, x, y, w, h);
       } else {
         // In the raster's texels, where the islands' parts are worked out.
         const t = turnOf(ops, o);
@@ -415,7 +462,7 @@
             ctx.restore();
           }
         } else {
-          ctx.drawImage(image, 0, 0);
+          drawInto(image, 0, 0, image.width, image.height);
         }
         ctx.setTransform(1, 0, 0, 1, 0, 0);
       }
@@ -552,6 +599,7 @@
         if (drawn.has(id)) return true;
         const image = images.get(id);
         if (image && typeof image.close === 'function') image.close();
+        if (image && image.shared && !--image.shared.parts) image.shared.bitmap.close();
         images.delete(id);
         masks.delete(id);
         return false;
@@ -632,6 +680,14 @@
         reply({ answer: m.ask, value: partialPaintErrors() });
       } else if (m.what === 'turned' || m.what === 'turned-planted') {
         reply({ answer: m.ask, value: turnedErrors(m.what === 'turned-planted') });
+      } else if (m.what === 'stand-ins') {
+        sheet.then((bitmap) => {
+          if (bitmap) {
+            const shared = { bitmap, parts: 0 };
+            for (const [id, x, y, w, h] of m.box) images.set(id, Part(shared, x, y, w, h));
+          }
+          reply({ answer: m.ask, value: !!bitmap });
+        });
       } else {
         reply({ answer: m.ask, value: Object.assign({}, busy) });
       }
@@ -656,6 +712,8 @@
         }
       } else if (m.raster !== undefined) {
         images.set(m.raster, m.image);
+      } else if (m.sheet !== undefined) {
+        sheetCame(m.sheet);
       } else if (m.frame) {
         const start = performance.now();
         if (m.full) full = true;
@@ -851,7 +909,15 @@ postMessage({ canPaint });`;
       return null;
     }
     raster = { id: ++rasterIds, key: rasterKey, standKey: key + '*' + tint, ready: false, made: null, stoodIn: false };
-    raster.made = readSheet(place[0]).then((sheet) => new Promise((resolve) => {
+    // One that a stand-in takes the place of waits for the first picture: its sheet, read
+    // sooner, would hold the page meanwhile.
+    const first = !picture.seen && sprites.standIns.has(raster.standKey) ? shownFirst : Promise.resolve();
+    raster.made = first.then(() => readSheet(place[0])).then((sheet) => new Promise((resolve) => {
+      // A sheet that cannot be read leaves a stand-in from the title's raster where it is.
+      if (!sheet && sprites.standIns.has(raster.standKey)) {
+        resolve();
+        return;
+      }
       rasterQueue.push(() => {
         const [c, done] = rasterSurface(rw, rh, tint !== 0xffffff);
         if (sheet) c.drawImage(sheet, place[1], place[2], place[3], place[4], 0, 0, rw, rh);
@@ -1309,6 +1375,7 @@ postMessage({ canPaint });`;
   // The first picture painted: the loading screen goes, and a test may look.
   function firstPicture(paintedAt) {
     picture.seen = true;
+    firstShown();
     try {
       performance.mark('sumfall-first-frame', { startTime: Math.min(paintedAt, performance.now()) });
     } catch (e) {
@@ -1386,6 +1453,7 @@ postMessage({ canPaint });`;
       if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
       return r.json();
     });
+    sendTitleRaster();
     const fonts = loadFonts();
     const held = holdTheSave();
     const chosen = language();

@@ -67,32 +67,49 @@ describe('a first visit', () => {
     await close();
   });
 
-  it('plays on with sprite sheets that cannot be read, the title\'s and a later one', async () => {
-    const { page, said, close } = await visit(async (page) => {
-      await page.setRequestInterception(true);
-      page.on('request', async (r) => {
-        if (!r.url().endsWith('/assets/sprites.json')) return r.continue();
-        const pack = JSON.parse(require('fs').readFileSync(require('path').join(pageDir, 'assets', 'sprites.json'), 'utf8'));
-        for (const lost of [0, 2]) pack.sheets[lost] = '<svg xmlns="http://www.w3.org/2000/svg"><g>';
-        return r.respond({ status: 200, contentType: 'application/json', body: JSON.stringify(pack) });
+  // The title's raster (assets/title.webp) draws the first picture; the sheets are read after.
+  // A sheet that cannot be read is told once and its sprites are left out, except where the
+  // title's raster stands in for them; without that raster the first picture waits for the
+  // title's sheet.
+  for (const { name, lost, raster } of [
+    { name: 'plays on with sprite sheets that cannot be read, the title\'s drawn from its raster', lost: [0, 2], raster: true },
+    { name: 'plays on with sprite sheets that cannot be read and no title raster, the title\'s sprites left out', lost: [0, 2], raster: false },
+    { name: 'draws the title from its sheet when the title\'s raster does not come', lost: [], raster: false },
+  ]) {
+    it(name, async () => {
+      const { page, said, close } = await visit(async (page) => {
+        await page.setRequestInterception(true);
+        page.on('request', async (r) => {
+          if (r.url().endsWith('/assets/title.webp') && !raster) return r.respond({ status: 404, body: 'not found' });
+          if (!r.url().endsWith('/assets/sprites.json')) return r.continue();
+          const pack = JSON.parse(require('fs').readFileSync(require('path').join(pageDir, 'assets', 'sprites.json'), 'utf8'));
+          for (const sheet of lost) pack.sheets[sheet] = '<svg xmlns="http://www.w3.org/2000/svg"><g>';
+          return r.respond({ status: 200, contentType: 'application/json', body: JSON.stringify(pack) });
+        });
       });
+      await page.goto(server.url + '?test=1&seed=3');
+      assert.strictEqual((await gameReady(page)).screen, 'menu');
+      assert.strictEqual(await page.$('#loading'), null, 'the loading screen is gone');
+      // The title's raster stays where the title's sheet cannot be read.
+      const told = (sheet) => said.some((s) => new RegExp(`sprite sheet ${sheet} cannot be read`).test(s));
+      if (lost.includes(0)) await until(page, 'sheet 0 told', () => told(0));
+      if (raster || !lost.length) await assertTitlePainted(page);
+      await tap(page, 240, 400);
+      await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
+      await tap(page, 90, 290);
+      await until(page, 'world 1', (t) => t.screen === 'seleccion_nivel_01');
+      // Every later sheet is read once the title shows; a lost one is told once.
+      for (const sheet of lost) await until(page, `sheet ${sheet} told`, () => told(sheet));
+      assert.ok(!said.some((s) => /sprite sheet \d+ cannot be read/.test(s) && !lost.some((l) => s.includes(`sheet ${l} `))), said.join('\n'));
+      for (const sheet of lost) {
+        assert.strictEqual(said.filter((s) => new RegExp(`sprite sheet ${sheet} cannot be read`).test(s)).length, 1, said.join('\n'));
+      }
+      assert.strictEqual(said.some((s) => /missing sprite image spr_fondo_menu_0\.svg/.test(s)), !raster && lost.includes(0), said.join('\n'));
+      assert.strictEqual(said.filter((s) => /title's raster did not come/.test(s)).length, raster ? 0 : 1, said.join('\n'));
+      assert.ok(!said.some((s) => /could not start|page error/.test(s)), said.join('\n'));
+      await close();
     });
-    await page.goto(server.url + '?test=1&seed=3');
-    assert.strictEqual((await gameReady(page)).screen, 'menu');
-    assert.strictEqual(await page.$('#loading'), null, 'the loading screen is gone');
-    await tap(page, 240, 400);
-    await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
-    await tap(page, 90, 290);
-    await until(page, 'world 1', (t) => t.screen === 'seleccion_nivel_01');
-    // Every later sheet is read once the title shows; the lost one is told once.
-    await until(page, 'the sheets read', () => said.some((s) => /sprite sheet 2 cannot be read/.test(s)));
-    for (const lost of [0, 2]) {
-      assert.strictEqual(said.filter((s) => new RegExp(`sprite sheet ${lost} cannot be read`).test(s)).length, 1, said.join('\n'));
-    }
-    assert.ok(said.some((s) => /missing sprite image spr_fondo_menu_0\.svg/.test(s)), said.join('\n'));
-    assert.ok(!said.some((s) => /sprite sheet [13-9] cannot be read|could not start|page error/.test(s)), said.join('\n'));
-    await close();
-  });
+  }
 
   it('starts with site data blocked, keeps the visit\'s progress in memory and says why once', async () => {
     const { page, said, close } = await visit((page) => page.evaluateOnNewDocument(() => {

@@ -48,12 +48,19 @@ add_executable(sumfall_page_tables src/app/page_tables.cpp)
 target_link_libraries(sumfall_page_tables PRIVATE sumfall_game)
 target_link_options(sumfall_page_tables PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
   -sSINGLE_FILE=1)  # Node 20 fetches no wasm from a path: the program carries its own
+# They open the page's script (one file, one request).
 set(WEB_FACES "${CMAKE_BINARY_DIR}/web-faces.txt")
-add_custom_command(OUTPUT "${SUMFALL_WEB_OUT}/page-tables.js" "${WEB_FACES}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}"
-  COMMAND sumfall_page_tables "${SUMFALL_WEB_OUT}/page-tables.js" "${WEB_FACES}"
+set(WEB_TABLES "${CMAKE_BINARY_DIR}/page-tables.js")
+add_custom_command(OUTPUT "${WEB_TABLES}" "${WEB_FACES}"
+  COMMAND sumfall_page_tables "${WEB_TABLES}" "${WEB_FACES}"
   DEPENDS sumfall_page_tables
   COMMENT "Writing the page's tables from the game's")
+add_custom_command(OUTPUT "${SUMFALL_WEB_OUT}/sumfall-page.js"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}"
+  COMMAND "${CMAKE_COMMAND}" -E cat "${WEB_TABLES}" "${WEB_SOURCE_DIR}/sumfall-page.js"
+          > "${SUMFALL_WEB_OUT}/sumfall-page.js"
+  DEPENDS "${WEB_TABLES}" "${WEB_SOURCE_DIR}/sumfall-page.js"
+  COMMENT "Writing the page's script with its tables")
 
 # The icons a launcher or a home screen takes, from our SVG: name, size, source.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)  # librsvg2-bin, from scripts/setup
@@ -75,11 +82,14 @@ endwhile()
 # The page around the wasm: html, script, manifest, service worker, sprites and fonts. The
 # sprites go as one packed file; every text file also gets precompressed copies beside it.
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/*")
-list(FILTER WEB_PAGE_FILES EXCLUDE REGEX ".*/sw\\.js$")
+list(FILTER WEB_PAGE_FILES EXCLUDE REGEX ".*/(sw|sumfall-page)\\.js$")
 file(GLOB WEB_SPRITES CONFIGURE_DEPENDS "${SUMFALL_ASSET_DIR}/sprites/*.svg")
 set(WEB_SPRITE_PACK "${SUMFALL_WEB_OUT}/assets/sprites.json")
-add_custom_command(OUTPUT "${WEB_SPRITE_PACK}"
+set(WEB_TITLE_RASTER "${SUMFALL_WEB_OUT}/assets/title.webp")
+find_program(CWEBP cwebp REQUIRED)  # webp, from scripts/setup
+add_custom_command(OUTPUT "${WEB_SPRITE_PACK}" "${WEB_TITLE_RASTER}"
   COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-sprites" "${SUMFALL_ASSET_DIR}" "${WEB_SPRITE_PACK}"
+          "${WEB_TITLE_RASTER}" "${RSVG_CONVERT}" "${CWEBP}"
   DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-sprites" "${SUMFALL_ASSET_DIR}/sprites.txt" ${WEB_SPRITES}
   COMMENT "Packing the sprites into one file")
 set(WEB_FONT_STAMP "${CMAKE_BINARY_DIR}/fonts.stamp")
@@ -92,14 +102,16 @@ add_custom_command(OUTPUT "${WEB_FONT_STAMP}"
   DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-fonts" "${WEB_FACES}" ${WEB_TEXT_SOURCES}
   COMMENT "Cutting the fonts down to the game's characters")
 add_custom_target(sumfall_page ALL
-  # One file per sprite frame was the older layout: a build over it drops the leftovers.
+  # One file per sprite frame, and the tables in a file of their own, were older layouts: a
+  # build over them drops the leftovers.
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${SUMFALL_WEB_OUT}/assets/sprites" "${SUMFALL_WEB_OUT}/assets/sprites.txt"
+          "${SUMFALL_WEB_OUT}/page-tables.js"
   COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${WEB_PAGE_FILES} "${SUMFALL_WEB_OUT}"
   COMMAND "${CMAKE_COMMAND}" -DSOURCE=${WEB_SOURCE_DIR}/sw.js -DOUT=${SUMFALL_WEB_OUT}
           -P "${CMAKE_SOURCE_DIR}/src/platform/web/stamp_sw.cmake"
   COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-compress" "${SUMFALL_WEB_OUT}"
   DEPENDS "${WEB_FONT_STAMP}" "${WEB_SPRITE_PACK}" ${WEB_PAGE_FILES} "${WEB_SOURCE_DIR}/sw.js"
-          "${SUMFALL_WEB_OUT}/page-tables.js" ${WEB_ICON_FILES}
+          "${SUMFALL_WEB_OUT}/sumfall-page.js" ${WEB_ICON_FILES}
           "${CMAKE_SOURCE_DIR}/src/platform/web/stamp_sw.cmake" "${CMAKE_SOURCE_DIR}/scripts/web-compress"
   VERBATIM)
 add_dependencies(sumfall_page sumfall sumfall_node)
