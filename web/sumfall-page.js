@@ -4,6 +4,8 @@
   'use strict';
 
   const params = new URLSearchParams(location.search);
+  // What the head asked for at once (index.html), where its script ran.
+  const early = self.sumfallEarly || {};
   // A test page takes a seed and shows the frame's trace; a player's page does neither.
   const testMode = params.get('test') === '1';
   // A test page leaves the screen as it is, unless its test is of the whole screen itself.
@@ -140,7 +142,7 @@
   // on its own, so no one task holds the page for long, and only when wanted: the first, which
   // holds what the title draws, by the first picture's sprites; the others once it is shown, or
   // sooner for a sprite on one of them. A sheet that cannot be read leaves its sprites blank.
-  // The first picture is drawn from the title's raster (assets/title.webp: the title's frames
+  // The first picture is drawn from the title's raster (assets/title.png: the title's frames
   // at the pack's title.scale pixels a unit, each in its box of title.frames), which the
   // browser decodes off the page's thread and the painter takes whole, or from the sheet
   // itself where that raster does not come.
@@ -178,12 +180,10 @@
     otherSheetsRead();
   }
 
-  // The title's raster, to the painter as an ImageBitmap (or null: it did not come).
+  // The title's raster, to the painter as an ImageBitmap, or null where it did not come (or
+  // the head's script, which asks for it, did not run).
   function sendTitleRaster() {
-    const decoded = typeof createImageBitmap !== 'function' ? Promise.resolve(null) : fetch('assets/title.webp').then((r) => {
-      if (!r.ok) throw new Error('assets/title.webp: ' + r.status);
-      return r.blob();
-    }).then((blob) => createImageBitmap(blob)).catch((e) => {
+    const decoded = (early.title || Promise.resolve(null)).catch((e) => {
       console.warn('sumfall: the title\'s raster did not come (' + (e && e.message) + '); the first picture waits for its sheet');
       return null;
     });
@@ -1399,27 +1399,27 @@ postMessage({ canPaint });`;
   // later one says so and does not start. The lock goes with the tab (closed or reloaded);
   // a reload's new page waits a moment for the old one to let go.
   // Where the browser keeps no data, no tab can save over another's: nothing to hold then.
+  // The first try is the head's (sumfallEarly.lock), where it ran.
   function holdTheSave() {
     if (!navigator.locks || storage.memory) return Promise.resolve(true);  // an old browser too
     return new Promise((resolve) => {
       let tries = 0;
-      const attempt = () => {
+      const attempt = (tried) => {
         // A browser that refuses the lock (site data blocked) still lets the game start.
-        Promise.resolve().then(() => navigator.locks.request('sumfall-save', { ifAvailable: true }, (lock) => {
-          if (!lock) {
-            if (++tries < 8) setTimeout(attempt, 250);
-            else resolve(false);
-            return undefined;
-          }
-          resolve(true);
-          return new Promise(() => {});  // held for the page's life
-        })).catch((e) => {
+        (tried || Promise.resolve().then(() => new Promise((held, refused) => navigator.locks.request('sumfall-save', { ifAvailable: true }, (lock) => {
+          held(!!lock);
+          return lock ? new Promise(() => {}) : undefined;  // held for the page's life
+        }).catch(refused)))).then((held) => {
+          if (held) resolve(true);
+          else if (++tries < 8) setTimeout(attempt, 250);
+          else resolve(false);
+        }, (e) => {
           console.warn('sumfall: cannot tell whether another tab has the game open (' +
             (e && e.name) + ': ' + (e && e.message) + ')');
           resolve(true);
         });
       };
-      attempt();
+      attempt(early.lock);
     });
   }
 
@@ -1443,13 +1443,13 @@ postMessage({ canPaint });`;
     if (!TABLES) throw new Error('page-tables.js did not load');
     // The files are asked for first, and the save's lock meanwhile: the wasm compiles as it
     // comes, and the title's sprites are read, while sumfall.js sets itself up.
-    const wasm = fetch('sumfall.wasm', { credentials: 'same-origin' }).then((r) => {
+    const wasm = (early.wasm || fetch('sumfall.wasm', { credentials: 'same-origin' })).then((r) => {
       if (!r.ok) throw new Error('sumfall.wasm: ' + r.status);
       // A host that gives it another type cannot have it compiled as it comes: whole, then.
       const streams = WebAssembly.compileStreaming && /^application\/wasm\b/i.test(r.headers.get('Content-Type') || '');
       return streams ? WebAssembly.compileStreaming(r) : r.arrayBuffer().then((b) => WebAssembly.compile(b));
     });
-    const packed = fetch('assets/sprites.json').then((r) => {
+    const packed = early.pack || fetch('assets/sprites.json').then((r) => {
       if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
       return r.json();
     });

@@ -67,7 +67,7 @@ describe('a first visit', () => {
     await close();
   });
 
-  // The title's raster (assets/title.webp) draws the first picture; the sheets are read after.
+  // The title's raster (assets/title.png) draws the first picture; the sheets are read after.
   // A sheet that cannot be read is told once and its sprites are left out, except where the
   // title's raster stands in for them; without that raster the first picture waits for the
   // title's sheet.
@@ -80,7 +80,7 @@ describe('a first visit', () => {
       const { page, said, close } = await visit(async (page) => {
         await page.setRequestInterception(true);
         page.on('request', async (r) => {
-          if (r.url().endsWith('/assets/title.webp') && !raster) return r.respond({ status: 404, body: 'not found' });
+          if (r.url().endsWith('/assets/title.png') && !raster) return r.respond({ status: 404, body: 'not found' });
           if (!r.url().endsWith('/assets/sprites.json')) return r.continue();
           const pack = JSON.parse(require('fs').readFileSync(require('path').join(pageDir, 'assets', 'sprites.json'), 'utf8'));
           for (const sheet of lost) pack.sheets[sheet] = '<svg xmlns="http://www.w3.org/2000/svg"><g>';

@@ -85,11 +85,11 @@ file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/*")
 list(FILTER WEB_PAGE_FILES EXCLUDE REGEX ".*/(sw|sumfall-page)\\.js$")
 file(GLOB WEB_SPRITES CONFIGURE_DEPENDS "${SUMFALL_ASSET_DIR}/sprites/*.svg")
 set(WEB_SPRITE_PACK "${SUMFALL_WEB_OUT}/assets/sprites.json")
-set(WEB_TITLE_RASTER "${SUMFALL_WEB_OUT}/assets/title.webp")
-find_program(CWEBP cwebp REQUIRED)  # webp, from scripts/setup
+set(WEB_TITLE_RASTER "${SUMFALL_WEB_OUT}/assets/title.png")
+find_program(PNGQUANT pngquant REQUIRED)  # from scripts/setup
 add_custom_command(OUTPUT "${WEB_SPRITE_PACK}" "${WEB_TITLE_RASTER}"
   COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-sprites" "${SUMFALL_ASSET_DIR}" "${WEB_SPRITE_PACK}"
-          "${WEB_TITLE_RASTER}" "${RSVG_CONVERT}" "${CWEBP}"
+          "${WEB_TITLE_RASTER}" "${RSVG_CONVERT}" "${PNGQUANT}"
   DEPENDS "${CMAKE_SOURCE_DIR}/scripts/web-sprites" "${SUMFALL_ASSET_DIR}/sprites.txt" ${WEB_SPRITES}
   COMMENT "Packing the sprites into one file")
 set(WEB_FONT_STAMP "${CMAKE_BINARY_DIR}/fonts.stamp")
