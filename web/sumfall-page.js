@@ -252,14 +252,14 @@
   }
 
   // --- the painter: a picture's ops onto the canvas, in a worker where the browser can --------
-  // Its source is whole in itself: the page runs it as it is, or as a worker's code (from a
-  // Blob, so the worker costs no request) that paints on the canvas handed over as an
+  // Its source is whole in itself: the page runs it as it is, or sends it as code to the
+  // worker the head started (index.html), which paints on the canvas handed over as an
   // OffscreenCanvas. Either way the page makes the rasters (the SVG sheets and the faces live
   // in the document) and sends each once, by id; a picture comes as rows of numbers.
   // A frame's ops are kept, each with the box it covers in device pixels; the next frame paints,
   // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
   // canvas is left as it was everywhere else.
-  // Messages in: { canvas, size }, { raster: id, image }, { sheet: image or null },
+  // Messages in: { canvas, ctx }, { raster: id, image }, { sheet: image or null },
   // { frame, full, released }, { ask, what, box }. `sheet` is the title's raster; the ask
   // 'stand-ins' gives each of its parts a raster id ([id, x, y, w, h] in box), answered true
   // once they can be drawn, false if that raster did not come.
@@ -696,24 +696,29 @@
     return (m) => {
       if (m.canvas) {
         canvas = m.canvas;
-        ctx = canvas.getContext('2d', { alpha: false });
+        ctx = m.ctx || canvas.getContext('2d', { alpha: false });
         // A canvas whose pixels the browser dropped (memory pressure) is painted whole again.
         canvas.addEventListener('contextrestored', () => {
           full = true;
           reply({ restored: true });
         });
-        // A handed-over canvas's first draw at a size sets up its pixels, which takes tens of
-        // milliseconds in Chromium: done now, at the size the first picture will have, while
-        // the game loads (under the loading screen).
-        if (m.size) {
-          [canvas.width, canvas.height] = m.size;
-          ctx.fillStyle = BACKGROUND;
-          ctx.fillRect(0, 0, canvas.width, canvas.height);
-        }
       } else if (m.raster !== undefined) {
         images.set(m.raster, m.image);
       } else if (m.sheet !== undefined) {
         sheetCame(m.sheet);
+      } else if (m.handOver) {
+        // All it holds, to the painter that takes over from it; it paints no more.
+        const given = { images: [], sheet: null, parts: [] };
+        for (const [id, image] of images) {
+          if (!image.shared) {
+            given.images.push([id, image]);
+            continue;
+          }
+          given.sheet = image.shared.bitmap;
+          given.parts.push([id, image.x, image.y, image.width, image.height]);
+        }
+        images.clear();
+        reply({ handedOver: given });
       } else if (m.frame) {
         const start = performance.now();
         if (m.full) full = true;
@@ -743,7 +748,7 @@
   // rather than a queue of old ones.
   const painting = {
     path: null, send: null, transfers: false, waiting: [], asks: new Map(), asked: 0,
-    painting: false, next: null, painted: 0,
+    painting: false, next: null, painted: 0, takeOver: null,
   };
 
   function frameToPainter(message, transfer) {
@@ -769,9 +774,12 @@
     if (m.painted) {
       painting.painting = false;
       if (!painting.painted++) firstPicture(m.at - performance.timeOrigin);
+      if (painting.takeOver) painting.takeOver(m);
       const next = painting.next;
       painting.next = null;
       if (next) frameToPainter(next[0], next[1]);
+    } else if (m.handedOver) {
+      if (painting.takeOver) painting.takeOver(m);
     } else if (m.restored) {
       if (page) game._page_image_loaded(page);
     } else if (m.answer !== undefined) {
@@ -798,77 +806,77 @@
     painting.waiting = [];
   }
 
-  // A worker paints where the canvas can be handed over and the worker can draw on it in 2D;
-  // else, or with ?paint=main, the page paints itself, with the same code. The canvas goes to
-  // the worker at once, with the size of the first picture, and the worker says whether it can
-  // draw on it: one that cannot (or never answers) leaves the page a fresh canvas in its place.
+  // A worker paints where the head's script handed it the canvas (see index.html); else the
+  // page paints itself, with the same code. The worker's start waits on the page's thread,
+  // which is busiest just then: so the page paints the first picture itself, on a canvas of
+  // its own laid over the worker's, and hands the worker what it drew with (see takeOver)
+  // once it has said it can paint. The next picture is the worker's, and the page's canvas
+  // goes once the worker has painted one. A worker that cannot paint (or never answers)
+  // leaves the painting to the page.
   (function choosePainter() {
-    const onPage = () => {
+    const onPage = (on) => {
       const paintHere = painter(fromPainter, OP);
-      paintHere({ canvas });
+      paintHere({ canvas: on });
       usePainter('main', (message) => paintHere(message), false);
+      return paintHere;
     };
-    let offscreen2d = false;
-    try { offscreen2d = typeof OffscreenCanvas === 'function' && !!new OffscreenCanvas(1, 1).getContext('2d'); } catch (e) { /* none */ }
-    // WebKit's page at times dies while a worker paints its canvas (seen in WebKitGTK under load),
-    // and every browser on an iPhone is WebKit: there the page paints itself.
-    const webkit = /AppleWebKit\//.test(navigator.userAgent) && !/(Chrome|Chromium|Edg)\//.test(navigator.userAgent);
-    if (params.get('paint') === 'main' || webkit || !offscreen2d || typeof Worker !== 'function' ||
-        typeof canvas.transferControlToOffscreen !== 'function') {
-      onPage();
+    const chosen = early.painter;
+    if (!chosen || chosen.error) {
+      if (chosen) console.warn('sumfall: no worker to paint in (' + chosen.error + '); the page paints itself');
+      onPage(canvas);
       return;
     }
-    const code = `'use strict';
-const paint = (${painter})((m, transfer) => postMessage(m, transfer || []), ${JSON.stringify(OP)});
-let canPaint = false;
-try { canPaint = typeof OffscreenCanvas === 'function' && !!new OffscreenCanvas(1, 1).getContext('2d'); } catch (e) {}
-onmessage = (e) => { if (canPaint) paint(e.data); };
-postMessage({ canPaint });`;
-    const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
-    let worker;
-    try {
-      worker = new Worker(url);
-    } catch (e) {
-      URL.revokeObjectURL(url);
-      console.warn('sumfall: no worker to paint in (' + (e && e.message) + '); the page paints itself');
-      onPage();
-      return;
-    }
-    const { w, h } = canvasPixels();
-    const offscreen = canvas.transferControlToOffscreen();
-    worker.postMessage({ canvas: offscreen, size: [w, h] }, [offscreen]);
+    const { worker, url, hello } = chosen;
+    // Input goes through it to the worker's canvas, which keeps the focus and the listeners.
+    const over = canvas.cloneNode(false);
+    over.removeAttribute('id');
+    over.removeAttribute('tabindex');
+    over.setAttribute('aria-hidden', 'true');
+    over.style.pointerEvents = 'none';
+    canvas.after(over);
+    const paintHere = onPage(over);
+    worker.postMessage({ code: `'use strict';\nself.sumfallPainter = (reply) => (${painter})(reply, ${JSON.stringify(OP)});` });
+    let canPaint = null;
+    painting.takeOver = (m) => {
+      if (m.painted && painting.path === 'main' && canPaint) {
+        paintHere({ handOver: true });  // answered at once: { handedOver }
+      } else if (m.handedOver) {
+        usePainter('worker', (message, transfer) => worker.postMessage(message, transfer || []), true);
+        const { images, sheet, parts } = m.handedOver;
+        for (const [id, image] of images) toPainter({ raster: id, image }, [image]);
+        if (sheet) {
+          toPainter({ sheet }, [sheet]);
+          askPainter('stand-ins', parts);
+        }
+        picture.full = true;
+      } else if (m.painted && painting.path === 'worker') {
+        over.remove();
+        painting.takeOver = null;
+      }
+    };
     // A worker that never answers (a policy that blocks it) leaves the painting to the page.
-    let settled = false;
-    const settle = (canPaint, why) => {
-      if (settled) return;
-      settled = true;
+    const settle = (can, why) => {
+      if (canPaint !== null) return;
+      canPaint = can;
       clearTimeout(timer);
       URL.revokeObjectURL(url);
-      if (!canPaint) {
+      if (!can) {
         worker.terminate();
+        painting.takeOver = null;
         console.warn('sumfall: no worker to paint in (' + (why || 'it cannot draw on a canvas') + '); the page paints itself');
-        const fresh = canvas.cloneNode(false);
-        canvas.replaceWith(fresh);
-        canvas = fresh;
-        if (page) listenOnCanvas();
-        onPage();
         return;
       }
       worker.onmessage = (e) => fromPainter(e.data);
-      usePainter('worker', (message, transfer) => worker.postMessage(message, transfer || []), true);
+      worker.onerror = (e) => {
+        e.preventDefault();
+        // The picture it was painting is given up; the next one goes to it.
+        console.error('sumfall: the painting worker failed: ' + e.message);
+        painting.painting = false;
+      };
+      if (painting.painted) paintHere({ handOver: true });
     };
     const timer = setTimeout(() => settle(false, 'it did not start'), 5000);
-    worker.onmessage = (e) => settle(e.data.canPaint, null);
-    worker.onerror = (e) => {
-      e.preventDefault();
-      if (!settled) {
-        settle(false, e.message || 'it failed to start');
-        return;
-      }
-      // The picture it was painting is given up; the next one goes to it.
-      console.error('sumfall: the painting worker failed: ' + e.message);
-      painting.painting = false;
-    };
+    hello.then((m) => settle(m.canPaint, m.why));
   })();
 
   // The frame at rw x rh device pixels, tinted by multiplying its colours (as the desktop's
