@@ -1451,12 +1451,11 @@
     if (!TABLES) throw new Error('page-tables.js did not load');
     // The files are asked for first, and the save's lock meanwhile: the wasm compiles as it
     // comes, and the title's sprites are read, while sumfall.js sets itself up.
-    const wasm = (early.wasm || fetch('sumfall.wasm', { credentials: 'same-origin' })).then((r) => {
+    // Compiled by the head (index.html), else here, whole.
+    const wasm = early.wasm || fetch('sumfall.wasm', { credentials: 'same-origin' }).then((r) => {
       if (!r.ok) throw new Error('sumfall.wasm: ' + r.status);
-      // A host that gives it another type cannot have it compiled as it comes: whole, then.
-      const streams = WebAssembly.compileStreaming && /^application\/wasm\b/i.test(r.headers.get('Content-Type') || '');
-      return streams ? WebAssembly.compileStreaming(r) : r.arrayBuffer().then((b) => WebAssembly.compile(b));
-    });
+      return r.arrayBuffer();
+    }).then((b) => WebAssembly.compile(b));
     const packed = early.pack || fetch('assets/sprites.json').then((r) => {
       if (!r.ok) throw new Error('assets/sprites.json: ' + r.status);
       return r.json();
