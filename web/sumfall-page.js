@@ -6,12 +6,16 @@
   const params = new URLSearchParams(location.search);
   // What the head asked for at once (index.html), where its script ran.
   const early = self.sumfallEarly || {};
+  if (!self.sumfallEarly) {
+    console.warn('sumfall: the page\'s own inline scripts did not run (a host\'s policy?); it starts ' +
+      'more slowly and paints on its own thread');
+  }
   // A test page takes a seed and shows the frame's trace; a player's page does neither.
   const testMode = params.get('test') === '1';
   // A test page leaves the screen as it is, unless its test is of the whole screen itself.
   const askFullscreen = !testMode || params.get('fullscreen') === '1';
   // The canvas is the painter's (see choosePainter()): the page reads only its box.
-  let canvas = document.getElementById('game');
+  const canvas = document.getElementById('game');
   // The canvas's box in device pixels, and CSS pixels a device pixel.
   function canvasPixels() {
     const ratio = window.devicePixelRatio || 1;

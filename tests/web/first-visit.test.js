@@ -101,9 +101,8 @@ describe('a first visit', () => {
       // Every later sheet is read once the title shows; a lost one is told once.
       for (const sheet of lost) await until(page, `sheet ${sheet} told`, () => told(sheet));
       assert.ok(!said.some((s) => /sprite sheet \d+ cannot be read/.test(s) && !lost.some((l) => s.includes(`sheet ${l} `))), said.join('\n'));
-      for (const sheet of lost) {
-        assert.strictEqual(said.filter((s) => new RegExp(`sprite sheet ${sheet} cannot be read`).test(s)).length, 1, said.join('\n'));
-      }
+      const toldTimes = lost.map((sheet) => said.filter((s) => new RegExp(`sprite sheet ${sheet} cannot be read`).test(s)).length);
+      assert.deepStrictEqual(toldTimes, lost.map(() => 1), said.join('\n'));
       assert.strictEqual(said.some((s) => /missing sprite image spr_fondo_menu_0\.svg/.test(s)), !raster && lost.includes(0), said.join('\n'));
       assert.strictEqual(said.filter((s) => /title's raster did not come/.test(s)).length, raster ? 0 : 1, said.join('\n'));
       assert.ok(!said.some((s) => /could not start|page error/.test(s)), said.join('\n'));
@@ -178,28 +177,35 @@ describe('a first visit', () => {
     await close();
   });
 
-  // The canvas goes to the painting worker before the worker says it can paint: where it cannot
-  // start, the page paints on a canvas of its own in that one's place, and takes the touches.
-  it('paints on the page when the host\'s policy lets no worker start', async () => {
-    const { page, said, close } = await visit(async (page) => {
-      await page.setRequestInterception(true);
-      page.on('request', async (r) => {
-        if (new URL(r.url()).pathname !== '/' || r.resourceType() !== 'document') return r.continue();
-        const body = await (await fetch(r.url())).text();
-        return r.respond({ status: 200, contentType: 'text/html', headers: { 'Content-Security-Policy': "worker-src 'none'" }, body });
+  // The head's scripts start the painting worker, hand it the canvas and ask for the first
+  // files. Where the host's policy lets no worker start, the page paints on its canvas laid
+  // over the worker's; where it runs no inline script, the page asks for the files itself
+  // and paints on its own thread. Either way the touches land.
+  for (const { policy, told } of [
+    { policy: "worker-src 'none'", told: /no worker to paint in/ },
+    { policy: "script-src 'self' 'wasm-unsafe-eval'", told: /inline scripts did not run/ },
+  ]) {
+    it(`starts and paints on the page under a host's policy of ${policy}`, async () => {
+      const { page, said, close } = await visit(async (page) => {
+        await page.setRequestInterception(true);
+        page.on('request', async (r) => {
+          if (new URL(r.url()).pathname !== '/' || r.resourceType() !== 'document') return r.continue();
+          const body = await (await fetch(r.url())).text();
+          return r.respond({ status: 200, contentType: 'text/html', headers: { 'Content-Security-Policy': policy }, body });
+        });
       });
+      await page.goto(server.url + '?test=1&seed=3');
+      await gameReady(page);
+      assert.strictEqual(await page.evaluate(() => window.sumfallTest.painter()), 'main');
+      assert.strictEqual(await page.$$eval('canvas#game', (c) => c.length), 1);
+      await assertTitlePainted(page);
+      await tap(page, 240, 400);
+      await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
+      assert.ok(said.some((s) => told.test(s)), said.join('\n'));
+      assert.ok(!said.some((s) => /could not start|page error/.test(s)), said.join('\n'));
+      await close();
     });
-    await page.goto(server.url + '?test=1&seed=3');
-    await gameReady(page);
-    assert.strictEqual(await page.evaluate(() => window.sumfallTest.painter()), 'main');
-    assert.strictEqual(await page.$$eval('canvas#game', (c) => c.length), 1);
-    await assertTitlePainted(page);
-    await tap(page, 240, 400);
-    await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
-    assert.ok(said.some((s) => /no worker to paint in/.test(s)), said.join('\n'));
-    assert.ok(!said.some((s) => /could not start|page error/.test(s)), said.join('\n'));
-    await close();
-  });
+  }
 
   it('sends the key and pointer codes the game has for them', async () => {
     const { page, close } = await visit();
