@@ -852,10 +852,15 @@
           toPainter({ sheet }, [sheet]);
           askPainter('stand-ins', parts);
         }
-        picture.full = true;
+        // The picture on the page's canvas, again, so that the worker's canvas has it before
+        // anything else is asked of it.
+        const { cw, ch, left, top, width, height, ops } = picture.shown;
+        const again = ops.slice();
+        frameToPainter({ frame: { cw, ch, left, top, width, height, ops: again }, full: true, released: [] }, [again.buffer]);
       } else if (m.painted && painting.path === 'worker') {
-        over.remove();
+        // Once the worker's picture is on the screen: a display frame later.
         painting.takeOver = null;
+        requestAnimationFrame(() => requestAnimationFrame(() => over.remove()));
       }
     };
     // A worker that never answers (a policy that blocks it) leaves the painting to the page.
@@ -1066,11 +1071,12 @@
     if (picture.waiting !== frame || loop === -1) return;
     picture.waiting = null;
     const { cw, ch, left, top, width, height, ops } = frame;
-    frameToPainter({ frame: { cw, ch, left, top, width, height, ops }, full: picture.full, released: picture.released },
-      [ops.buffer]);
+    const message = { frame: { cw, ch, left, top, width, height, ops }, full: picture.full, released: picture.released };
+    // Shown before it is sent: the page's own painter answers at once (see choosePainter()).
     picture.full = false;
     picture.released = [];
     picture.shown = frame;
+    frameToPainter(message, [ops.buffer]);
   }
 
   const host = {
