@@ -177,6 +177,19 @@ describe('a first visit', () => {
     await close();
   });
 
+  // Lighthouse's performance needs a largest contentful paint, and a canvas is none.
+  it('has the loading screen\'s name for its largest contentful paint', async () => {
+    const { page, close } = await visit();
+    await page.goto(server.url + '?test=1&seed=3');
+    await gameReady(page);
+    const largest = await page.evaluate(() => new Promise((resolve) => {
+      new PerformanceObserver((list) => resolve(list.getEntries().map((e) => e.size))).observe({ type: 'largest-contentful-paint', buffered: true });
+      setTimeout(() => resolve([]), 1000);
+    }));
+    assert.ok(largest.length > 0, 'no largest contentful paint');
+    await close();
+  });
+
   // The head's scripts start the painting worker, hand it the canvas and ask for the first
   // files. Where the host's policy lets no worker start, the page paints on its canvas laid
   // over the worker's; where it runs no inline script, the page asks for the files itself
