@@ -93,8 +93,7 @@
   // button's name, a button that loads the page afresh.
   function say(name, buttonName, detail) {
     const box = document.getElementById('message');
-    const loading = document.getElementById('loading');
-    if (loading) loading.remove();
+    hideLoading();
     let texts = null;
     if (TABLES) {
       try {
@@ -117,6 +116,15 @@
   }
 
   // --- the loading screen: a bar of the files that came, until the first frame --------------
+  // Made invisible then, and taken out of the document a second later: chromium drops the
+  // page's largest contentful paint (the loading screen's name; a canvas is none) when its
+  // element lost its box before that paint was reported, as it may on a busy start.
+  function hideLoading() {
+    const loading = document.getElementById('loading');
+    if (!loading || loading.style.visibility === 'hidden') return;
+    loading.style.visibility = 'hidden';
+    setTimeout(() => loading.remove(), 1000);
+  }
   const loadingDone = { done: 0, total: 2 + FONTS.length };
   function loaded() {
     loadingDone.done++;
@@ -1399,8 +1407,7 @@
     } catch (e) {
       performance.mark('sumfall-first-frame');  // a browser without marks at a given time
     }
-    const loading = document.getElementById('loading');
-    if (loading) loading.remove();
+    hideLoading();
     if (testHooks) window.sumfallTest = testHooks;
     // The sharp rasters of the title first, then the other sheets.
     Promise.all([...sprites.rasters.values()].map((r) => r.made)).then(readOtherSheets);

@@ -40,6 +40,10 @@ describe('a first visit', () => {
   const faceLoaded = (page, family, weight) => page.evaluate((family, weight) =>
     [...document.fonts].some((f) => f.family.replace(/"/g, '') === family && f.weight === weight && f.status === 'loaded'),
   family, weight);
+  const loadingShown = (page) => page.evaluate(() => {
+    const loading = document.getElementById('loading');
+    return !!loading && getComputedStyle(loading).visibility !== 'hidden';
+  });
   const message = async (page) => {
     await page.waitForSelector('#message', { visible: true, timeout: 30000 });
     return page.$eval('#message', (e) => ({ text: e.textContent, lang: e.lang }));
@@ -53,7 +57,7 @@ describe('a first visit', () => {
     });
     await page.goto(server.url + '?test=1&seed=3');
     assert.strictEqual((await gameReady(page)).screen, 'menu');
-    assert.strictEqual(await page.$('#loading'), null, 'the loading screen is gone');
+    assert.strictEqual(await loadingShown(page), false, 'the loading screen is gone');
     assert.strictEqual(await faceLoaded(page, 'M PLUS 1', '700'), false);
     assert.strictEqual(await faceLoaded(page, 'M PLUS 1', '500'), true);
     assert.ok(said.some((s) => /Mplus1-Bold\.woff2 did not load/.test(s)), said.join('\n'));
@@ -89,7 +93,7 @@ describe('a first visit', () => {
       });
       await page.goto(server.url + '?test=1&seed=3');
       assert.strictEqual((await gameReady(page)).screen, 'menu');
-      assert.strictEqual(await page.$('#loading'), null, 'the loading screen is gone');
+      assert.strictEqual(await loadingShown(page), false, 'the loading screen is gone');
       // The title's raster stays where the title's sheet cannot be read.
       const told = (sheet) => said.some((s) => new RegExp(`sprite sheet ${sheet} cannot be read`).test(s));
       if (lost.includes(0)) await until(page, 'sheet 0 told', () => told(0));
@@ -151,7 +155,7 @@ describe('a first visit', () => {
     const shown = await message(page);
     assert.match(shown.text, /^Sumfall konnte nicht starten: ./);
     assert.strictEqual(shown.lang, 'de');
-    assert.strictEqual(await page.$('#loading'), null);
+    assert.strictEqual(await loadingShown(page), false);
     await close();
   });
 
@@ -173,7 +177,7 @@ describe('a first visit', () => {
     assert.match(screen.background, /rgb\(20, 27, 51\).*rgb\(34, 48, 90\)/);
     release();
     await gameReady(page);
-    assert.strictEqual(await page.$('#loading'), null);
+    assert.strictEqual(await loadingShown(page), false);
     await close();
   });
 
