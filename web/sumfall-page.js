@@ -1236,8 +1236,8 @@
     }
   }
 
-  // The canvas's own listeners (a canvas put in the place of one handed to a worker that could
-  // not paint takes them again).
+  // The canvas's own listeners; the page's canvas for the first picture, laid over it, lets
+  // the touches through to it.
   function listenOnCanvas() {
     canvas.addEventListener('pointerdown', (e) => {
       e.preventDefault();
