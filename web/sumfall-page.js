@@ -1424,26 +1424,28 @@
   // later one says so and does not start. The lock goes with the tab (closed or reloaded);
   // a reload's new page waits a moment for the old one to let go.
   // Where the browser keeps no data, no tab can save over another's: nothing to hold then.
-  // The first try is the head's (sumfallEarly.lock), where it ran.
+  // One try at the lock: true once it is held (for the page's life), false while another
+  // tab has it. The first try is the head's (sumfallEarly.lock), where it ran.
+  function askForTheLock() {
+    return new Promise((resolve, reject) => navigator.locks.request('sumfall-save', { ifAvailable: true }, (lock) => {
+      resolve(!!lock);
+      return lock ? new Promise(() => {}) : undefined;
+    }).catch(reject));
+  }
   function holdTheSave() {
     if (!navigator.locks || storage.memory) return Promise.resolve(true);  // an old browser too
     return new Promise((resolve) => {
       let tries = 0;
-      const attempt = (tried) => {
+      const attempt = (tried) => (tried || askForTheLock()).then((held) => {
+        if (held) resolve(true);
+        else if (++tries < 8) setTimeout(attempt, 250);
+        else resolve(false);
+      }, (e) => {
         // A browser that refuses the lock (site data blocked) still lets the game start.
-        (tried || Promise.resolve().then(() => new Promise((held, refused) => navigator.locks.request('sumfall-save', { ifAvailable: true }, (lock) => {
-          held(!!lock);
-          return lock ? new Promise(() => {}) : undefined;  // held for the page's life
-        }).catch(refused)))).then((held) => {
-          if (held) resolve(true);
-          else if (++tries < 8) setTimeout(attempt, 250);
-          else resolve(false);
-        }, (e) => {
-          console.warn('sumfall: cannot tell whether another tab has the game open (' +
-            (e && e.name) + ': ' + (e && e.message) + ')');
-          resolve(true);
-        });
-      };
+        console.warn('sumfall: cannot tell whether another tab has the game open (' +
+          (e && e.name) + ': ' + (e && e.message) + ')');
+        resolve(true);
+      });
       attempt(early.lock);
     });
   }

@@ -86,8 +86,8 @@ function choosePush(t) {
 async function push(game, pointer) {
   let move = null;
   const t = await game.until('the board at rest', (t) => (move = choosePush(t)) !== null || t.screen !== 'nivel_100');
-  if (t.screen !== 'nivel_100') return t.state.contadores;
-  const before = (await game.trace()).state.contadores;
+  const before = t.state.contadores;
+  if (t.screen !== 'nivel_100') return before;
   const a = await game.at(move.from.x, move.from.y);
   const b = await game.at(move.from.x + 60 * move.dx, move.from.y + 60 * move.dy);
   await pointer.press(a.x, a.y);
