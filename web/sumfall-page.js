@@ -156,8 +156,8 @@
   // sooner for a sprite on one of them. A sheet that cannot be read leaves its sprites blank.
   // The first picture is drawn from the title's raster (assets/title.png: the title's frames
   // at the pack's title.scale pixels a unit, each in its box of title.frames), which the
-  // browser decodes off the page's thread and the painter takes whole, or from the sheet
-  // itself where that raster does not come.
+  // browser decodes off the page's thread and the page's painter draws from as it came, or
+  // from the sheet itself where that raster does not come.
   // A frame's latest raster at any size stands in for one at a new size until that one comes.
   const sprites = {
     sheets: [], svgs: [], reads: [], frames: {}, title: null, rasters: new Map(), standIns: new Map(), told: new Set(),
@@ -192,14 +192,14 @@
     otherSheetsRead();
   }
 
-  // The title's raster, to the painter as an ImageBitmap, or null where it did not come (or
-  // the head's script, which asks for it, did not run).
+  // The title's raster, to the painter as the decoded image, or null where it did not come
+  // (or the head's script, which asks for it, did not run).
   function sendTitleRaster() {
     const decoded = (early.title || Promise.resolve(null)).catch((e) => {
       console.warn('sumfall: the title\'s raster did not come (' + (e && e.message) + '); the first picture waits for its sheet');
       return null;
     });
-    decoded.then((image) => toPainter({ sheet: image }, image ? [image] : []));
+    decoded.then((image) => toPainter({ sheet: image }, image instanceof ImageBitmap ? [image] : []));
   }
 
   // Until a sheet is read, its place holds true: its frames are known, their picture to come.
@@ -272,7 +272,8 @@
   // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
   // canvas is left as it was everywhere else.
   // Messages in: { canvas, ctx }, { raster: id, image }, { sheet: image or null },
-  // { frame, full, released }, { ask, what, box }. `sheet` is the title's raster; the ask
+  // { frame, full, released }, { ask, what, box }. `sheet` is the title's raster (an image
+  // element on the page, an ImageBitmap in a worker); the ask
   // 'stand-ins' gives each of its parts a raster id ([id, x, y, w, h] in box), answered true
   // once they can be drawn, false if that raster did not come.
   // Messages out: { painted, at } after each picture (at: its time since the epoch), { restored },
@@ -611,7 +612,8 @@
         if (drawn.has(id)) return true;
         const image = images.get(id);
         if (image && typeof image.close === 'function') image.close();
-        if (image && image.shared && !--image.shared.parts) image.shared.bitmap.close();
+        const shared = image && image.shared;
+        if (shared && !--shared.parts && typeof shared.bitmap.close === 'function') shared.bitmap.close();
         images.delete(id);
         masks.delete(id);
         return false;
@@ -849,12 +851,31 @@
     const paintHere = onPage(over);
     worker.postMessage({ code: `'use strict';\nself.sumfallPainter = (reply) => (${painter})(reply, ${JSON.stringify(OP)});` });
     let canPaint = null;
+    // A worker takes the title's raster as an ImageBitmap only, made once the first picture is
+    // up: chromium decodes the image again on the page's thread to make one. The page keeps
+    // painting until it has it, and for good where it cannot be made.
+    let handing = null, titleBitmap = null;
+    const handOver = () => {
+      handing = handing || (early.title || Promise.resolve(null)).catch(() => null).then((image) => {
+        if (!image || image instanceof ImageBitmap) return image;
+        return createImageBitmap(image).catch((e) => {
+          console.warn('sumfall: the page goes on painting itself: its title\'s raster cannot go to the worker (' +
+            (e && e.message) + ')');
+          painting.takeOver = null;
+          return null;
+        });
+      }).then((bitmap) => {
+        titleBitmap = bitmap;
+        if (painting.takeOver) paintHere({ handOver: true });  // answered at once: { handedOver }
+      });
+    };
     painting.takeOver = (m) => {
       if (m.painted && painting.path === 'main' && canPaint) {
-        paintHere({ handOver: true });  // answered at once: { handedOver }
+        handOver();
       } else if (m.handedOver) {
         usePainter('worker', (message, transfer) => worker.postMessage(message, transfer || []), true);
-        const { images, sheet, parts } = m.handedOver;
+        const { images, parts } = m.handedOver;
+        const sheet = m.handedOver.sheet && titleBitmap;
         for (const [id, image] of images) toPainter({ raster: id, image }, [image]);
         if (sheet) {
           toPainter({ sheet }, [sheet]);
@@ -890,7 +911,7 @@
         console.error('sumfall: the painting worker failed: ' + e.message);
         painting.painting = false;
       };
-      if (painting.painted) paintHere({ handOver: true });
+      if (painting.painted) handOver();
     };
     const timer = setTimeout(() => settle(false, 'it did not start'), 5000);
     hello.then((m) => settle(m.canPaint, m.why));

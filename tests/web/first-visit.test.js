@@ -224,6 +224,24 @@ describe('a first visit', () => {
     });
   }
 
+  // The page paints the first picture from the title's raster as an image; a worker takes it
+  // only as an ImageBitmap. Where none can be made, the page goes on painting.
+  it('goes on painting on the page where the title\'s raster cannot go to the worker', async () => {
+    const { page, said, close } = await visit((page) => page.evaluateOnNewDocument(() => {
+      self.createImageBitmap = () => Promise.reject(new Error('planted'));
+    }));
+    await page.goto(server.url + '?test=1&seed=3');
+    await gameReady(page);
+    await until(page, 'the page told why', () => said.some((s) => /goes on painting itself/.test(s)));
+    assert.strictEqual(await page.evaluate(() => window.sumfallTest.painter()), 'main');
+    await assertTitlePainted(page);
+    await tap(page, 240, 400);
+    await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
+    assert.strictEqual(said.filter((s) => /goes on painting itself/.test(s)).length, 1, said.join('\n'));
+    assert.ok(!said.some((s) => /could not start|page error/.test(s)), said.join('\n'));
+    await close();
+  });
+
   it('sends the key and pointer codes the game has for them', async () => {
     const { page, close } = await visit();
     await page.goto(server.url + '?test=1&seed=3');
