@@ -162,7 +162,7 @@
   const sprites = {
     sheets: [], svgs: [], reads: [], frames: {}, title: null, rasters: new Map(), standIns: new Map(), told: new Set(),
   };
-  let firstShown = null;  // resolved by the first picture painted
+  let firstShown = null;  // resolved once the frame with the first picture is made
   const shownFirst = new Promise((resolve) => { firstShown = resolve; });
 
   // Sheet i's picture once read (null if it cannot be read); asking starts its reading.
@@ -276,7 +276,7 @@
   // element on the page, an ImageBitmap in a worker); the ask
   // 'stand-ins' gives each of its parts a raster id ([id, x, y, w, h] in box), answered true
   // once they can be drawn, false if that raster did not come.
-  // Messages out: { painted, at } after each picture (at: its time since the epoch), { restored },
+  // Messages out: { painted } after each picture, { restored },
   // { answer, value }.
   function painter(reply, OP) {
     'use strict';
@@ -743,7 +743,7 @@
         busy.paints++;
         busy.ms += performance.now() - start;
         // When, on the page's clock: the page may be busy when the word comes.
-        reply({ painted: busy.paints, at: performance.timeOrigin + performance.now() });
+        reply({ painted: busy.paints });
       } else if (m.ask !== undefined) {
         answer(m);
       }
@@ -787,7 +787,7 @@
   function fromPainter(m) {
     if (m.painted) {
       painting.painting = false;
-      if (!painting.painted++) firstPicture(m.at - performance.timeOrigin);
+      if (!painting.painted++) firstPicture();
       if (painting.takeOver) painting.takeOver(m);
       const next = painting.next;
       painting.next = null;
@@ -852,11 +852,11 @@
     worker.postMessage({ code: `'use strict';\nself.sumfallPainter = (reply) => (${painter})(reply, ${JSON.stringify(OP)});` });
     let canPaint = null;
     // A worker takes the title's raster as an ImageBitmap only, made once the first picture is
-    // up: chromium decodes the image again on the page's thread to make one. The page keeps
-    // painting until it has it, and for good where it cannot be made.
+    // on the screen (see firstPicture()): chromium decodes the image again on the page's thread
+    // to make one. The page keeps painting until it has it, and for good where it cannot be made.
     let handing = null, titleBitmap = null;
     const handOver = () => {
-      handing = handing || (early.title || Promise.resolve(null)).catch(() => null).then((image) => {
+      handing = handing || shownFirst.then(() => early.title || null).catch(() => null).then((image) => {
         if (!image || image instanceof ImageBitmap) return image;
         return createImageBitmap(image).catch((e) => {
           console.warn('sumfall: the page goes on painting itself: its title\'s raster cannot go to the worker (' +
@@ -948,6 +948,10 @@
     const place = Object.prototype.hasOwnProperty.call(sprites.frames, key) ? sprites.frames[key] : null;
     const sheet = place && sprites.sheets[place[0]];
     if (!sheet) {
+      // A sheet that cannot be read leaves a stand-in from the title's raster at every size:
+      // at the canvas's scale after the first picture, or after a turn of the phone.
+      const standIn = sprites.standIns.get(key + '*' + tint);
+      if (standIn) return standIn;
       if (!sprites.told.has(key)) {
         sprites.told.add(key);
         console.error('sumfall: missing sprite image ' + key + '.svg; it is left out of the picture');
@@ -955,9 +959,9 @@
       return null;
     }
     raster = { id: ++rasterIds, key: rasterKey, standKey: key + '*' + tint, ready: false, made: null, stoodIn: false };
-    // One that a stand-in takes the place of waits for the first picture: its sheet, read
-    // sooner, would hold the page meanwhile.
-    const first = !picture.seen && sprites.standIns.has(raster.standKey) ? shownFirst : Promise.resolve();
+    // One that a stand-in takes the place of waits for the first picture on the screen: its
+    // sheet, read sooner, would hold the page meanwhile.
+    const first = sprites.standIns.has(raster.standKey) ? shownFirst : Promise.resolve();
     raster.made = first.then(() => readSheet(place[0])).then((sheet) => new Promise((resolve) => {
       // A sheet that cannot be read leaves a stand-in from the title's raster where it is.
       if (!sheet && sprites.standIns.has(raster.standKey)) {
@@ -1217,14 +1221,29 @@
   // --- canvas size: the device's pixels, refitted on resize and rotation --------------------
   // The painter gives the canvas this size with the first picture made for it.
   const canvasSize = { w: 1, h: 1 };
-  function resize() {
+  // The canvas's size to the game: its box in device pixels, or that times `scale`, below 1
+  // for the first picture (see firstScale()).
+  function resize(scale = 1) {
     const { w, h, css } = canvasPixels();
-    canvasSize.w = w;
-    canvasSize.h = h;
+    const sw = Math.max(1, Math.round(w * scale)), sh = Math.max(1, Math.round(h * scale));
+    canvasSize.w = sw;
+    canvasSize.h = sh;
     if (page) {
-      game._page_resize(page, w, h, css);
+      game._page_resize(page, sw, sh, css * w / sw);
       wake();
     }
+  }
+  const onResize = () => resize();
+
+  // The first picture is painted at the title raster's scale where the canvas's is finer (on
+  // a phone, about half as many pixels a unit): its sprites are then that raster's parts drawn
+  // as they are, and the browser, which draws a canvas's picture on this thread as it makes
+  // the frame and then copies it to the compositor, does a quarter of the work. Its texts are
+  // the only things less sharp, for the two frames before the canvas takes its own scale.
+  function firstScale() {
+    if (!sprites.title) return 1;
+    const { w, h } = canvasPixels();
+    return Math.min(1, sprites.title.scale / Math.min(w / 480, h / 800));
   }
 
   // --- input ---------------------------------------------------------------------------------
@@ -1324,9 +1343,9 @@
     window.addEventListener('offline', network);
     network();
 
-    window.addEventListener('resize', resize);
-    window.addEventListener('orientationchange', resize);
-    if (window.visualViewport) window.visualViewport.addEventListener('resize', resize);
+    window.addEventListener('resize', onResize);
+    window.addEventListener('orientationchange', onResize);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', onResize);
     document.addEventListener('visibilitychange', visibility);
   }
 
@@ -1419,19 +1438,37 @@
   // --- start-up ------------------------------------------------------------------------------
   let testHooks = null;  // a test page's window.sumfallTest, there once the game shows
 
-  // The first picture painted: the loading screen goes, and a test may look.
-  function firstPicture(paintedAt) {
+  // The first picture painted: the loading screen goes (in the same frame). What comes after
+  // it (the canvas's own scale, the sharp rasters of the title first, then the other sheets,
+  // the worker's taking over, a test's look) waits until the frame that carries it is made:
+  // the browser draws a canvas's picture on this thread as it makes the frame, and work
+  // started at once held that frame back by tens of milliseconds.
+  function firstPicture() {
     picture.seen = true;
-    firstShown();
-    try {
-      performance.mark('sumfall-first-frame', { startTime: Math.min(paintedAt, performance.now()) });
-    } catch (e) {
-      performance.mark('sumfall-first-frame');  // a browser without marks at a given time
-    }
     hideLoading();
-    if (testHooks) window.sumfallTest = testHooks;
-    // The sharp rasters of the title first, then the other sheets.
-    Promise.all([...sprites.rasters.values()].map((r) => r.made)).then(readOtherSheets);
+    afterNextFrame(() => {
+      performance.mark('sumfall-first-frame');  // for tests/web/figures.js
+      resize();  // at the canvas's own scale from now on (see firstScale())
+      firstShown();
+      Promise.all([...sprites.rasters.values()].map((r) => r.made)).then(readOtherSheets);
+      // A test looks once the picture is at the canvas's scale.
+      afterNextFrame(() => {
+        if (testHooks) window.sumfallTest = testHooks;
+      });
+    });
+  }
+
+  // `then` once the next frame is made: a task posted from its animation frame runs after the
+  // frame's rendering (layout, the canvases' drawing, the hand-over to the compositor).
+  function afterNextFrame(then) {
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        then();
+      };
+      channel.port2.postMessage(0);
+    });
   }
 
   function seed() {
@@ -1533,7 +1570,7 @@
     game._free(ptr);
     performance.mark('sumfall-game-started');
     if (!page) throw new Error('the game could not start (the console says why)');
-    resize();
+    resize(firstScale());
     listen();
     if (testMode) {
       testHooks = {

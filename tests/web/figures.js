@@ -61,9 +61,12 @@ async function firstVisit(browser, server) {
 }
 
 // Milliseconds from navigation start to the page's first painted frame; for the empty page,
-// to its first paint. `steps` takes the game's way there: its files' arrival, the start-up's
-// marks (the files the game needs in hand, the game started, the title's sprites and faces in)
-// and its first frame.
+// to its first paint. The game's is the frame that carries its first picture, made (drawn and
+// handed to the compositor, which shows it a moment later, as the empty page's first paint
+// counts it): the painter's calls are only recorded, and the browser draws them into the
+// canvas as it makes the frame. `steps` takes the game's way there: its files' arrival, the
+// start-up's marks (the files the game needs in hand, the game started, the title's sprites
+// and faces in) and its first frame.
 async function firstFrame(browser, url, empty, steps) {
   const context = await browser.createBrowserContext();  // no service worker, no cache
   const page = await context.newPage();
@@ -148,7 +151,7 @@ const ms = (x) => (x * 1000).toFixed(0);
     console.log(`  on the way (medians, ms from navigation): sumfall-page.js came ${step('script')}, ` +
       `sumfall.wasm ${step('wasm')}, sprites.json ${step('sprites')}; the wasm compiled, the pack read and ` +
       `the save's lock had ${step('files')}; the game started ${step('started')}; the title's sheet and the ` +
-      `faces in ${step('title')}; its first frame painted ${step('frame')}`);
+      `faces in ${step('title')}; the frame with its first picture made ${step('frame')}`);
 
     const idle = await browser.newPage();
     await idle.goto(floor.url + 'loop.html');
