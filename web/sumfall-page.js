@@ -742,7 +742,6 @@
         closeReleased();
         busy.paints++;
         busy.ms += performance.now() - start;
-        // When, on the page's clock: the page may be busy when the word comes.
         reply({ painted: busy.paints });
       } else if (m.ask !== undefined) {
         answer(m);
@@ -1436,7 +1435,7 @@
   }
 
   // --- start-up ------------------------------------------------------------------------------
-  let testHooks = null;  // a test page's window.sumfallTest, there once the game shows
+  let testHooks = null;  // a test page's window.sumfallTest, there once the title is at the canvas's scale
 
   // The first picture painted: the loading screen goes (in the same frame). What comes after
   // it (the canvas's own scale, the sharp rasters of the title first, then the other sheets,
