@@ -171,10 +171,10 @@ describe('a first visit', () => {
     });
     await page.goto(server.url + '?test=1&seed=3', { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(() => Number(document.querySelector('#loading [role=progressbar]').getAttribute('aria-valuenow')) > 0);
-    const screen = await page.$eval('#loading', (e) => ({ text: e.textContent, colour: getComputedStyle(e).color, background: getComputedStyle(e).backgroundImage }));
+    const screen = await page.$eval('#loading', (e) => ({ text: e.textContent, colour: getComputedStyle(e).color, background: getComputedStyle(e).backgroundColor }));
     assert.strictEqual(screen.text, 'Sumfall');
     assert.strictEqual(screen.colour, 'rgb(255, 255, 255)');
-    assert.match(screen.background, /rgb\(20, 27, 51\).*rgb\(34, 48, 90\)/);
+    assert.strictEqual(screen.background, 'rgb(20, 27, 51)');
     release();
     await gameReady(page);
     assert.strictEqual(await loadingShown(page), false);
