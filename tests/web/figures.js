@@ -139,12 +139,15 @@ const ms = (x) => (x * 1000).toFixed(0);
     for (const [name, raw, gz] of visit.rows.slice(0, 8)) console.log(`  ${name}: ${raw} B, gzipped ${gz} B`);
 
     const game = [], blank = [], steps = {};
-    for (let i = 0; i < 5; ++i) {
+    // A first paint waits for the display's next frame, so the empty page's moves by up to a
+    // frame (16.7 ms) from load to load: medians of enough loads keep that out of the ratio.
+    const loads = 11;
+    for (let i = 0; i < loads; ++i) {
       blank.push(await firstFrame(browser, floor.url + 'empty.html', true));
       game.push(await firstFrame(browser, server.url + '?test=1&seed=3', false, steps));
     }
     console.log(`first frame: game ${median(game).toFixed(0)} ms, empty page ${median(blank).toFixed(0)} ms, ` +
-      `${(median(game) / median(blank)).toFixed(1)}x (medians of 5)`);
+      `${(median(game) / median(blank)).toFixed(1)}x (medians of ${loads})`);
     const step = (name) => median(steps[name]).toFixed(0);
     console.log(`loading screen: painted ${step('loading')} ms, ${(median(steps.loading) / median(blank)).toFixed(1)}x ` +
       'the empty page\'s first paint');
