@@ -16,6 +16,8 @@
   const askFullscreen = !testMode || params.get('fullscreen') === '1';
   // The canvas is the painter's (see choosePainter()): the page reads only its box.
   const canvas = document.getElementById('game');
+  // Device pixels a unit of the game's 480x800 view, on a canvas of w x h.
+  const viewScale = (w, h) => Math.min(w / 480, h / 800);
   // The canvas's box in device pixels, and CSS pixels a device pixel.
   function canvasPixels() {
     const ratio = window.devicePixelRatio || 1;
@@ -199,7 +201,7 @@
       console.warn('sumfall: the title\'s raster did not come (' + (e && e.message) + '); the first picture waits for its sheet');
       return null;
     });
-    decoded.then((image) => toPainter({ sheet: image }, image instanceof ImageBitmap ? [image] : []));
+    decoded.then((image) => toPainter({ sheet: image }));
   }
 
   // Until a sheet is read, its place holds true: its frames are known, their picture to come.
@@ -234,7 +236,7 @@
     // At the canvas's size as resize() will find it (a canvas handed to the painter's worker
     // keeps its old size here).
     const { w: cw, h: ch } = canvasPixels();
-    const scale = Math.min(cw / 480, ch / 800) / 2;
+    const scale = viewScale(cw, ch) / 2;
     let until = performance.now() + 8;
     for (const [key, place] of frames) {
       if (performance.now() > until) {
@@ -856,7 +858,7 @@
     let handing = null, titleBitmap = null;
     const handOver = () => {
       handing = handing || shownFirst.then(() => early.title || null).catch(() => null).then((image) => {
-        if (!image || image instanceof ImageBitmap) return image;
+        if (!image) return null;
         return createImageBitmap(image).catch((e) => {
           console.warn('sumfall: the page goes on painting itself: its title\'s raster cannot go to the worker (' +
             (e && e.message) + ')');
@@ -946,10 +948,11 @@
     if (raster !== undefined) return raster;
     const place = Object.prototype.hasOwnProperty.call(sprites.frames, key) ? sprites.frames[key] : null;
     const sheet = place && sprites.sheets[place[0]];
+    const standKey = key + '*' + tint;
     if (!sheet) {
       // A sheet that cannot be read leaves a stand-in from the title's raster at every size:
       // at the canvas's scale after the first picture, or after a turn of the phone.
-      const standIn = sprites.standIns.get(key + '*' + tint);
+      const standIn = sprites.standIns.get(standKey);
       if (standIn) return standIn;
       if (!sprites.told.has(key)) {
         sprites.told.add(key);
@@ -957,7 +960,7 @@
       }
       return null;
     }
-    raster = { id: ++rasterIds, key: rasterKey, standKey: key + '*' + tint, ready: false, made: null, stoodIn: false };
+    raster = { id: ++rasterIds, key: rasterKey, standKey, ready: false, made: null, stoodIn: false };
     // One that a stand-in takes the place of waits for the first picture on the screen: its
     // sheet, read sooner, would hold the page meanwhile.
     const first = sprites.standIns.has(raster.standKey) ? shownFirst : Promise.resolve();
@@ -1220,10 +1223,11 @@
   // --- canvas size: the device's pixels, refitted on resize and rotation --------------------
   // The painter gives the canvas this size with the first picture made for it.
   const canvasSize = { w: 1, h: 1 };
-  // The canvas's size to the game: its box in device pixels, or that times `scale`, below 1
-  // for the first picture (see firstScale()).
-  function resize(scale = 1) {
+  // The canvas's size to the game: its box in device pixels, or for the first picture that
+  // times firstScale().
+  function resize(first = false) {
     const { w, h, css } = canvasPixels();
+    const scale = first ? firstScale(w, h) : 1;
     const sw = Math.max(1, Math.round(w * scale)), sh = Math.max(1, Math.round(h * scale));
     canvasSize.w = sw;
     canvasSize.h = sh;
@@ -1232,17 +1236,15 @@
       wake();
     }
   }
-  const onResize = () => resize();
+  const onResize = () => resize();  // a listener's event is no first picture
 
   // The first picture is painted at the title raster's scale where the canvas's is finer (on
   // a phone, about half as many pixels a unit): its sprites are then that raster's parts drawn
   // as they are, and the browser, which draws a canvas's picture on this thread as it makes
   // the frame and then copies it to the compositor, does a quarter of the work. Its texts are
   // the only things less sharp, for the two frames before the canvas takes its own scale.
-  function firstScale() {
-    if (!sprites.title) return 1;
-    const { w, h } = canvasPixels();
-    return Math.min(1, sprites.title.scale / Math.min(w / 480, h / 800));
+  function firstScale(w, h) {
+    return sprites.title ? Math.min(1, sprites.title.scale / viewScale(w, h)) : 1;
   }
 
   // --- input ---------------------------------------------------------------------------------
@@ -1569,7 +1571,7 @@
     game._free(ptr);
     performance.mark('sumfall-game-started');
     if (!page) throw new Error('the game could not start (the console says why)');
-    resize(firstScale());
+    resize(true);
     listen();
     if (testMode) {
       testHooks = {
