@@ -157,9 +157,9 @@
   // holds what the title draws, by the first picture's sprites; the others once it is shown, or
   // sooner for a sprite on one of them. A sheet that cannot be read leaves its sprites blank.
   // The first picture is drawn from the title's raster (assets/title.png: the title's frames
-  // at the pack's title.scale pixels a unit, each in its box of title.frames), which the
-  // browser decodes off the page's thread and the page's painter draws from as it came, or
-  // from the sheet itself where that raster does not come.
+  // at the pack's title.scale pixels a unit, each in its box of title.frames), decoded off the
+  // page's thread (see index.html) and drawn from as it came, or from the sheet itself where
+  // that raster does not come.
   // A frame's latest raster at any size stands in for one at a new size until that one comes.
   const sprites = {
     sheets: [], svgs: [], reads: [], frames: {}, title: null, rasters: new Map(), standIns: new Map(), told: new Set(),
@@ -194,8 +194,8 @@
     otherSheetsRead();
   }
 
-  // The title's raster, to the painter as the decoded image, or null where it did not come
-  // (or the head's script, which asks for it, did not run).
+  // The title's raster, to the painter as it came (an ImageBitmap or an image), or null where
+  // it did not come (or the head's script, which asks for it, did not run).
   function sendTitleRaster() {
     const decoded = (early.title || Promise.resolve(null)).catch((e) => {
       console.warn('sumfall: the title\'s raster did not come (' + (e && e.message) + '); the first picture waits for its sheet');
@@ -852,13 +852,14 @@
     const paintHere = onPage(over);
     worker.postMessage({ code: `'use strict';\nself.sumfallPainter = (reply) => (${painter})(reply, ${JSON.stringify(OP)});` });
     let canPaint = null;
-    // A worker takes the title's raster as an ImageBitmap only, made once the first picture is
-    // on the screen (see firstPicture()): chromium decodes the image again on the page's thread
-    // to make one. The page keeps painting until it has it, and for good where it cannot be made.
+    // A worker takes the title's raster as an ImageBitmap only: the one it gave (see index.html),
+    // back again, or one made from the image once the first picture is on the screen (see
+    // firstPicture()), since chromium decodes the image again on the page's thread to make it.
+    // The page keeps painting until it has it, and for good where it cannot be made.
     let handing = null, titleBitmap = null;
     const handOver = () => {
       handing = handing || shownFirst.then(() => early.title || null).catch(() => null).then((image) => {
-        if (!image) return null;
+        if (!image || image instanceof ImageBitmap) return image;
         return createImageBitmap(image).catch((e) => {
           console.warn('sumfall: the page goes on painting itself: its title\'s raster cannot go to the worker (' +
             (e && e.message) + ')');

@@ -224,11 +224,45 @@ describe('a first visit', () => {
     });
   }
 
-  // The page paints the first picture from the title's raster as an image; a worker takes it
-  // only as an ImageBitmap. Where none can be made, the page goes on painting.
+  // The painting worker fetches and decodes the title's raster and hands it to the page, which
+  // paints the first picture from it and hands it back; where the worker's request fails the
+  // page asks for it as an image, and the worker takes one made from that.
+  for (const { name, lostFirst } of [
+    { name: 'asks for the title\'s raster once, in the worker, which then takes the painting over', lostFirst: false },
+    { name: 'draws the title from its raster as an image where the worker\'s request for it fails', lostFirst: true },
+  ]) {
+    it(name, async () => {
+      const asked = [];
+      const { page, said, close } = await visit(async (page) => {
+        await page.setRequestInterception(true);
+        page.on('request', (r) => {
+          if (!r.url().endsWith('/assets/title.png')) return r.continue();
+          asked.push(r.url());
+          return lostFirst && asked.length === 1 ? r.respond({ status: 404, body: 'not found' }) : r.continue();
+        });
+      });
+      await page.goto(server.url + '?test=1&seed=3');
+      await gameReady(page);
+      await assertTitlePainted(page);
+      await page.waitForFunction(() => window.sumfallTest.painter() === 'worker', { timeout: 15000 });
+      await assertTitlePainted(page);
+      assert.strictEqual(asked.length, lostFirst ? 2 : 1, asked.join('\n'));
+      assert.ok(!said.some((s) => /raster did not come|cannot go to the worker|could not start|page error/.test(s)), said.join('\n'));
+      await close();
+    });
+  }
+
+  // Where no ImageBitmap can be made of the title's raster, in the worker or on the page, the
+  // page paints the first picture from it as an image, and goes on painting.
   it('goes on painting on the page where the title\'s raster cannot go to the worker', async () => {
     const { page, said, close } = await visit((page) => page.evaluateOnNewDocument(() => {
+      const plant = 'self.createImageBitmap = () => Promise.reject(new Error("planted"));';
       self.createImageBitmap = () => Promise.reject(new Error('planted'));
+      const RealWorker = self.Worker;
+      self.Worker = function Worker(url, options) {
+        const planted = new Blob([plant + 'importScripts(' + JSON.stringify(String(url)) + ');'], { type: 'text/javascript' });
+        return new RealWorker(URL.createObjectURL(planted), options);
+      };
     }));
     await page.goto(server.url + '?test=1&seed=3');
     await gameReady(page);
@@ -238,7 +272,7 @@ describe('a first visit', () => {
     await tap(page, 240, 400);
     await until(page, 'the world list', (t) => t.screen === 'seleccion_mundo');
     assert.strictEqual(said.filter((s) => /goes on painting itself/.test(s)).length, 1, said.join('\n'));
-    assert.ok(!said.some((s) => /could not start|page error/.test(s)), said.join('\n'));
+    assert.ok(!said.some((s) => /raster did not come|could not start|page error/.test(s)), said.join('\n'));
     await close();
   });
 
