@@ -274,8 +274,8 @@
   // clipped to the boxes of the ops that differ (old and new), every op that meets them. The
   // canvas is left as it was everywhere else.
   // Messages in: { canvas, ctx }, { raster: id, image }, { sheet: image or null },
-  // { frame, full, released }, { ask, what, box }. `sheet` is the title's raster (an image
-  // element on the page, an ImageBitmap in a worker); the ask
+  // { frame, full, released }, { ask, what, box }. `sheet` is the title's raster (an
+  // ImageBitmap, or an image element where the page paints for good); the ask
   // 'stand-ins' gives each of its parts a raster id ([id, x, y, w, h] in box), answered true
   // once they can be drawn, false if that raster did not come.
   // Messages out: { painted } after each picture, { restored },
@@ -1240,9 +1240,9 @@
   const onResize = () => resize();  // a listener's event is no first picture
 
   // The first picture is painted at the title raster's scale where the canvas's is finer (on
-  // a phone, about half as many pixels a unit): its sprites are then that raster's parts drawn
-  // as they are, and the browser, which draws a canvas's picture on this thread as it makes
-  // the frame and then copies it to the compositor, does a quarter of the work. Its texts are
+  // a phone, 40% of the pixels a unit): its sprites are then that raster's parts drawn as they
+  // are, and the browser, which draws a canvas's picture on this thread as it makes the frame
+  // and then copies it to the compositor, does a sixth of the work. Its texts are
   // the only things less sharp, for the two frames before the canvas takes its own scale.
   function firstScale(w, h) {
     return sprites.title ? Math.min(1, sprites.title.scale / viewScale(w, h)) : 1;
