@@ -26,11 +26,14 @@ set(WEB_LINK_OPTIONS -sMODULARIZE=1 -sEXPORT_NAME=createSumfall -sALLOW_MEMORY_G
 # The page calls the game's page_* functions, never main: the command line is left out.
 add_executable(sumfall)
 target_link_libraries(sumfall PRIVATE sumfall_web_app)
+# Both of the page's scripts open with the comment that has V8 compile them whole as they come.
+set(WEB_COMPILED_ON_LOAD "${CMAKE_SOURCE_DIR}/src/platform/web/compiled_on_load.js")
 target_link_options(sumfall PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web -sFILESYSTEM=0 --no-entry
+  --extern-pre-js=${WEB_COMPILED_ON_LOAD}
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   -sEXPORTED_FUNCTIONS=_malloc,_free)
 set_target_properties(sumfall PROPERTIES
-  SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SUMFALL_WEB_OUT}" LINK_DEPENDS "${WEB_JS_LIBRARY}")
+  SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SUMFALL_WEB_OUT}" LINK_DEPENDS "${WEB_JS_LIBRARY};${WEB_COMPILED_ON_LOAD}")
 
 add_executable(sumfall_node src/app/main.cpp)
 target_link_libraries(sumfall_node PRIVATE sumfall_web_app)
@@ -57,9 +60,9 @@ add_custom_command(OUTPUT "${WEB_TABLES}" "${WEB_FACES}"
   COMMENT "Writing the page's tables from the game's")
 add_custom_command(OUTPUT "${SUMFALL_WEB_OUT}/sumfall-page.js"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUMFALL_WEB_OUT}"
-  COMMAND "${CMAKE_COMMAND}" -E cat "${WEB_TABLES}" "${WEB_SOURCE_DIR}/sumfall-page.js"
+  COMMAND "${CMAKE_COMMAND}" -E cat "${WEB_COMPILED_ON_LOAD}" "${WEB_TABLES}" "${WEB_SOURCE_DIR}/sumfall-page.js"
           > "${SUMFALL_WEB_OUT}/sumfall-page.js"
-  DEPENDS "${WEB_TABLES}" "${WEB_SOURCE_DIR}/sumfall-page.js"
+  DEPENDS "${WEB_COMPILED_ON_LOAD}" "${WEB_TABLES}" "${WEB_SOURCE_DIR}/sumfall-page.js"
   COMMENT "Writing the page's script with its tables")
 
 # The icons a launcher or a home screen takes, from our SVG: name, size, source.
