@@ -28,19 +28,13 @@ fs.writeFileSync(path.join(floorDir, 'loop.html'),
   '<!doctype html><meta charset="utf-8"><title>loop</title><body style="background:#000">' +
   '<script>window.sumfallTest={trace:()=>({frame:1})};(function f(){requestAnimationFrame(f)})()</script>');
 
-// A first visit in a fresh profile, until the service worker holds the offline copy.
+// A first visit in a fresh profile, until the service worker holds the offline copy. The
+// files the page loaded are those the host sent whole, sized from the folder it serves: the
+// painting worker's own requests are not the page's to see.
 async function firstVisit(browser, server) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  const sizes = new Map();
-  page.on('response', async (response) => {
-    if (!response.url().startsWith(server.url)) return;  // a blob: picture the page made itself
-    try {
-      const body = await response.buffer();
-      sizes.set(response.url(), { raw: body.length, gz: zlib.gzipSync(body, { level: 9 }).length });
-    } catch (e) { /* a redirect or an aborted load has no body */ }
-  });
-  const requests = server.requests(), bytes = server.bytes();
+  const requests = server.requests(), bytes = server.bytes(), sent = server.sent().length;
   await page.goto(server.url + '?test=1&seed=3');
   await gameReady(page);
   await page.waitForFunction(async () => {
@@ -52,12 +46,14 @@ async function firstVisit(browser, server) {
   await context.close();
   let raw = 0, gz = 0;
   const rows = [];
-  for (const [u, s] of sizes) {
-    raw += s.raw;
-    gz += s.gz;
-    rows.push([new URL(u).pathname, s.raw, s.gz]);
+  for (const name of new Set(server.sent().slice(sent))) {
+    const body = fs.readFileSync(path.join(pageDir, name));
+    const size = zlib.gzipSync(body, { level: 9 }).length;
+    raw += body.length;
+    gz += size;
+    rows.push([name, body.length, size]);
   }
-  return Object.assign(visit, { raw, gz, files: sizes.size, rows });
+  return Object.assign(visit, { raw, gz, files: rows.length, rows });
 }
 
 // Milliseconds from navigation start to the page's first painted frame; for the empty page,
@@ -140,8 +136,10 @@ const ms = (x) => (x * 1000).toFixed(0);
 
     const game = [], blank = [], steps = {};
     // A first paint waits for the display's next frame, so the empty page's moves by up to a
-    // frame (16.7 ms) from load to load: medians of enough loads keep that out of the ratio.
-    const loads = 11;
+    // frame (16.7 ms) from load to load, and chromium gives it in steps of 4 ms: medians of
+    // enough loads keep that out of the ratio (of eleven, the empty page's still moved by 8 ms
+    // from run to run).
+    const loads = 21;
     for (let i = 0; i < loads; ++i) {
       blank.push(await firstFrame(browser, floor.url + 'empty.html', true));
       game.push(await firstFrame(browser, server.url + '?test=1&seed=3', false, steps));

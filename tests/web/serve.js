@@ -29,10 +29,12 @@ function encodingFor(file, acceptEncoding) {
 }
 
 // As a static host serves: the precompressed copy by Accept-Encoding, an ETag and 304 for a
-// copy the browser has. `requests()` counts what it answered, `bytes()` the bodies it sent.
+// copy the browser has. `requests()` counts what it answered, `bytes()` the bodies it sent,
+// `sent()` lists the file of each body it sent (its path under the folder, uncompressed).
 function serve(dir, port = 0) {
   const root = path.resolve(dir);
   let requests = 0, bytes = 0;
+  const served = [];
   const server = http.createServer((req, res) => {
     ++requests;
     let file;
@@ -74,6 +76,7 @@ function serve(dir, port = 0) {
           }
           headers['Content-Length'] = data.length;
           bytes += data.length;
+          served.push(path.relative(root, file).split(path.sep).join('/'));
           res.writeHead(200, headers);
           res.end(req.method === 'HEAD' ? undefined : data);
         });
@@ -88,6 +91,7 @@ function serve(dir, port = 0) {
         url: address,
         requests: () => requests,
         bytes: () => bytes,
+        sent: () => served.slice(),
         close: () => new Promise((done) => server.close(done)),
       });
     });
