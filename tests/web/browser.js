@@ -20,8 +20,12 @@ function chromiumPath() {
 }
 
 async function launch() {
+  // The desktop browser's omnibox popup is a page of its own, loaded for each new window (a
+  // test's every context) while the page under test loads: hundreds of modules, a renderer's
+  // worth of work beside it, which a phone's browser does not do.
   const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup',
     '--autoplay-policy=no-user-gesture-required', '--hide-scrollbars', '--mute-audio'];
   // Chromium refuses to start as root with its sandbox on; our users are not root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
