@@ -225,30 +225,31 @@ describe('a first visit', () => {
   }
 
   // The painting worker fetches and decodes the title's raster and hands it to the page, which
-  // paints the first picture from it and hands it back; where the worker's request fails the
-  // page asks for it as an image, and the worker takes one made from that.
-  for (const { name, lostFirst } of [
-    { name: 'asks for the title\'s raster once, in the worker, which then takes the painting over', lostFirst: false },
-    { name: 'draws the title from its raster as an image where the worker\'s request for it fails', lostFirst: true },
+  // paints the first picture from it and hands it back; where the worker's request fails, or
+  // never ends, the page asks for it as an image, and the worker takes one made from that.
+  for (const { name, first } of [
+    { name: 'asks for the title\'s raster once, in the worker, which then takes the painting over', first: false },
+    { name: 'draws the title from its raster as an image where the worker\'s request for it fails', first: true },
+    { name: 'draws the title and hands the painting over where the worker\'s request for its raster never ends', first: 'held' },
   ]) {
     it(name, async () => {
-      const asked = [];
-      const { page, said, close } = await visit(async (page) => {
-        await page.setRequestInterception(true);
-        page.on('request', (r) => {
-          if (!r.url().endsWith('/assets/title.png')) return r.continue();
-          asked.push(r.url());
-          return lostFirst && asked.length === 1 ? r.respond({ status: 404, body: 'not found' }) : r.continue();
-        });
-      });
-      await page.goto(server.url + '?test=1&seed=3');
-      await gameReady(page);
-      await assertTitlePainted(page);
-      await page.waitForFunction(() => window.sumfallTest.painter() === 'worker', { timeout: 15000 });
-      await assertTitlePainted(page);
-      assert.strictEqual(asked.length, lostFirst ? 2 : 1, asked.join('\n'));
-      assert.ok(!said.some((s) => /raster did not come|cannot go to the worker|could not start|page error/.test(s)), said.join('\n'));
-      await close();
+      // Counted, and the first lost, by a host of its own: the worker's requests are not the
+      // page's to intercept.
+      let asked = 0;
+      const host = await serve(pageDir, 0, { lose: (file) => file === 'assets/title.png' && ++asked === 1 && first });
+      const { page, said, close } = await visit();
+      try {
+        await page.goto(host.url + '?test=1&seed=3');
+        await gameReady(page);
+        await assertTitlePainted(page);
+        await page.waitForFunction(() => window.sumfallTest.painter() === 'worker', { timeout: 15000 });
+        await assertTitlePainted(page);
+        assert.strictEqual(asked, first ? 2 : 1);
+        assert.ok(!said.some((s) => /raster did not come|cannot go to the worker|could not start|page error/.test(s)), said.join('\n'));
+      } finally {
+        await close();
+        await host.close();
+      }
     });
   }
 

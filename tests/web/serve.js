@@ -1,6 +1,8 @@
 // A small static server for the page, on 127.0.0.1 only, that serves the build's precompressed
 // copies as a host would: `node serve.js DIR [PORT]` prints the address; require() it for
-// serve(dir, port) -> Promise<{ url, requests, bytes, close }>.
+// serve(dir, port, { lose }) -> Promise<{ url, requests, bytes, sent, close }>; lose(name), where
+// given, answers a request for a file 404 where it returns true, and never where it returns
+// 'held' (a test's lost file, or a request that never ends).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -31,7 +33,7 @@ function encodingFor(file, acceptEncoding) {
 // As a static host serves: the precompressed copy by Accept-Encoding, an ETag and 304 for a
 // copy the browser has. `requests()` counts what it answered, `bytes()` the bodies it sent,
 // `sent()` lists the file of each body it sent (its path under the folder, uncompressed).
-function serve(dir, port = 0) {
+function serve(dir, port = 0, { lose } = {}) {
   const root = path.resolve(dir);
   let requests = 0, bytes = 0;
   const served = [];
@@ -51,6 +53,12 @@ function serve(dir, port = 0) {
     }
     fs.stat(file, (err, st) => {
       if (!err && st.isDirectory()) file = path.join(file, 'index.html');
+      const lost = lose && lose(path.relative(root, file).split(path.sep).join('/'));
+      if (lost === 'held') return;
+      if (lost) {
+        res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+        return;
+      }
       const encoded = encodingFor(file, req.headers['accept-encoding']);
       const sent = encoded ? encoded.file : file;
       fs.stat(sent, (statError, sentStat) => {
@@ -92,7 +100,10 @@ function serve(dir, port = 0) {
         requests: () => requests,
         bytes: () => bytes,
         sent: () => served.slice(),
-        close: () => new Promise((done) => server.close(done)),
+        close: () => new Promise((done) => {
+          server.close(done);
+          server.closeAllConnections();  // a held request's too
+        }),
       });
     });
   });
