@@ -53,7 +53,8 @@ function serve(dir, port = 0, { lose } = {}) {
     }
     fs.stat(file, (err, st) => {
       if (!err && st.isDirectory()) file = path.join(file, 'index.html');
-      const lost = lose && lose(path.relative(root, file).split(path.sep).join('/'));
+      const name = path.relative(root, file).split(path.sep).join('/');
+      const lost = lose && lose(name);
       if (lost === 'held') return;
       if (lost) {
         res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
@@ -84,7 +85,7 @@ function serve(dir, port = 0, { lose } = {}) {
           }
           headers['Content-Length'] = data.length;
           bytes += data.length;
-          served.push(path.relative(root, file).split(path.sep).join('/'));
+          served.push(name);
           res.writeHead(200, headers);
           res.end(req.method === 'HEAD' ? undefined : data);
         });
